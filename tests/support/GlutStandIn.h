@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace brakkafell::test {
+
+// GLUT needs a window of its own before it draws a sphere or posts a redisplay,
+// so the headless tests link this stand-in instead of the real library. It
+// records every call; spheres are drawn with GLU's quadric at the same place
+// and size so that pictures still show them. The real GLUT is exercised by the
+// end-to-end tests of the game binary.
+struct SphereCall {
+  double radius;
+  int slices;
+  int stacks;
+  std::array<float, 16> modelview;  // the matrix in force at the call
+  std::array<float, 4> color;       // the current colour at the call
+};
+
+struct TimerCall {
+  unsigned milliseconds;
+  void (*callback)(int);
+  int value;
+};
+
+struct GlutCalls {
+  int postRedisplay = 0;
+  int swapBuffers = 0;
+  std::vector<SphereCall> spheres;
+  std::vector<TimerCall> timers;
+};
+
+// The calls recorded since the last reset.
+GlutCalls& glutCalls();
+void resetGlutCalls();
+
+}  // namespace brakkafell::test

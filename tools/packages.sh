@@ -1,0 +1,30 @@
+# Sourced by the set-up scripts: installs the Debian packages that are missing.
+# Works as root and as a normal user (sudo only when something is missing).
+
+brakkafell_ensure_packages() {
+  local missing=() package status
+  for package in "$@"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# What building and running the game needs.
+BRAKKAFELL_BUILD_PACKAGES=(
+  cmake make g++ pkg-config
+  freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libasound2-dev
+)
+# What the tests need besides: the sanitizers and the fuzzer, the test and
+# benchmark libraries, and a virtual X server with tools to drive and see it.
+BRAKKAFELL_TEST_PACKAGES=(
+  clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
+  xvfb xauth xdotool x11-apps imagemagick faketime
+)
