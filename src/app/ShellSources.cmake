@@ -1,0 +1,1 @@
+# Sources of the application shell are added to brakkafell_core here.

@@ -1,0 +1,1 @@
+# Sources of the sound-cue layer are added to brakkafell_core here.

@@ -1,0 +1,1 @@
+# Tests of the application shell are added here.

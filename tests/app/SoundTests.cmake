@@ -1,0 +1,1 @@
+# Tests of the sound-cue layer are added here.
