@@ -4,7 +4,9 @@ namespace brakkafell {
 
 std::uint32_t Random::state_ = 1;
 
-void Random::seed(std::uint32_t seedValue) { state_ = seedValue; }
+void Random::seed(std::uint32_t seedValue) {
+  state_ = seedValue;
+}
 
 int Random::draw() {
   // Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
@@ -12,8 +14,12 @@ int Random::draw() {
   return static_cast<int>((state_ >> 16) & 0x7FFFu);
 }
 
-double Random::uniform() { return draw() * UNIT; }
+double Random::uniform() {
+  return draw() * UNIT;
+}
 
-std::uint32_t Random::state() { return state_; }
+std::uint32_t Random::state() {
+  return state_;
+}
 
 }  // namespace brakkafell

@@ -13,7 +13,9 @@ bool Vector::operator==(const Vector& src) const {
          std::fabs(z - src.z) < EPSILON;
 }
 
-bool Vector::operator!=(const Vector& src) const { return !(*this == src); }
+bool Vector::operator!=(const Vector& src) const {
+  return !(*this == src);
+}
 
 Vector Vector::operator/(double scale) const {
   const double reciprocal = 1.0 / scale;
@@ -59,13 +61,17 @@ const double& Vector::operator[](int index) const {
   return index == 0 ? x : (index == 1 ? y : z);
 }
 
-Vector Vector::normalize() const { return *this * (1.0 / length()); }
+Vector Vector::normalize() const {
+  return *this * (1.0 / length());
+}
 
 Vector Vector::cross(const Vector& v) const {
   return Vector(y * v.z - v.y * z, v.x * z - x * v.z, v.y * x - y * v.x);
 }
 
-double Vector::length() const { return std::sqrt(x * x + y * y + z * z); }
+double Vector::length() const {
+  return std::sqrt(x * x + y * y + z * z);
+}
 
 double Vector::distance(Vector v) const {
   const double dx = x - v.x;
@@ -85,7 +91,9 @@ void Vector::print() const {
   std::cout << "<" << x << ", " << y << ", " << z << ">" << std::endl;
 }
 
-Vector average(Vector l1, Vector l2) { return (l1 + l2) / 2.0; }
+Vector average(Vector l1, Vector l2) {
+  return (l1 + l2) / 2.0;
+}
 
 bool collinear(Vector v1, Vector v2, Vector v3) {
   const double r1 = v1.x / v2.x;

@@ -12,7 +12,9 @@ GlutCalls& glutCalls() {
   return calls;
 }
 
-void resetGlutCalls() { glutCalls() = GlutCalls{}; }
+void resetGlutCalls() {
+  glutCalls() = GlutCalls{};
+}
 
 }  // namespace brakkafell::test
 
@@ -40,9 +42,13 @@ void glutSolidSphere(double radius, GLint slices, GLint stacks) {
   gluSphere(quadric.get(), radius, slices, stacks);
 }
 
-void glutPostRedisplay(void) { ++glutCalls().postRedisplay; }
+void glutPostRedisplay(void) {
+  ++glutCalls().postRedisplay;
+}
 
-void glutSwapBuffers(void) { ++glutCalls().swapBuffers; }
+void glutSwapBuffers(void) {
+  ++glutCalls().swapBuffers;
+}
 
 void glutTimerFunc(unsigned int time, void (*callback)(int), int value) {
   glutCalls().timers.push_back({time, callback, value});
