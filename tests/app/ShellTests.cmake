@@ -1,1 +1,4 @@
 # Tests of the application shell are added here.
+brakkafell_add_test(help_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/HelpTest.cpp)
+brakkafell_add_test(window_system_messages_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowSystemMessagesTest.cpp)

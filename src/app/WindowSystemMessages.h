@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdarg>
+
+namespace brakkafell {
+
+// Handlers for freeglut's own errors and warnings, installed before glutInit
+// so that nothing reaches standard error.
+//
+// An error (no display to open, no suitable visual, ...) is fatal to
+// freeglut; it is written as one line on standard output,
+// "Window system error: " and freeglut's message, and the program ends with
+// status 1 as freeglut itself would.
+[[noreturn]] void windowSystemError(const char* format, va_list args);
+// Warnings change nothing in the game and are dropped.
+void windowSystemWarning(const char* format, va_list args);
+
+}  // namespace brakkafell
