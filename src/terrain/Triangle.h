@@ -31,7 +31,8 @@ class Triangle {
   // Textured (x / 15, z / 15) and shaded by height (grey y / 8).
   void textureDraw() const;
   // Recomputes tmatrix and stdVertices from the corners; skipped for corners
-  // that collinear accepts.
+  // that collinear accepts. A turn whose angle is undefined (P2 on P0, or P1 on
+  // the line of the edge) is left out, so the frame stays a rigid motion.
   void standardize();
 
   const Vector& getNormal() const { return normal; }
@@ -46,7 +47,10 @@ class Triangle {
   Vector color;
   std::array<Vector, 3> vertices;
   std::array<Vector, 3> stdVertices;
-  std::array<float, 16> tmatrix;
+  // Identity until the first standardization; a facet that standardize skips
+  // keeps it.
+  std::array<float, 16> tmatrix{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 }  // namespace brakkafell
