@@ -1,0 +1,151 @@
+#include "combatants/Tank.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "app/SoundCue.h"
+#include "geometry/Constants.h"
+
+namespace brakkafell {
+
+namespace {
+
+constexpr int SPHERE_SLICES = 20;
+constexpr int SPHERE_STACKS = 20;
+// From the centre to the muzzle: BARREL_LENGTH plus BULLET_RADIUS, so the new
+// shell just touches the barrel's tip.
+constexpr double MUZZLE_REACH = 0.52;
+
+// Wrapping subtracts or adds one turn at a time. Every angle the game makes is
+// within one aiming step of 0..FULL_TURN and goes through these loops as they
+// are. Beyond this many turns the loops would run for a long time (for ever on
+// an infinity), so such angles are first reduced exactly with fmod; below it
+// the loops run at most this many times.
+constexpr double LOOPED_TURNS = 65536.0;
+constexpr double LOOP_BOUND = LOOPED_TURNS * Tank::FULL_TURN;
+
+double wrapped(double angle) {
+  if (std::isinf(angle)) {
+    // No direction to keep: back to the starting aim.
+    return 0.0;
+  }
+  if (std::fabs(angle) > LOOP_BOUND) {
+    angle = std::fmod(angle, Tank::FULL_TURN);
+  }
+  // A NaN fails both tests and comes out unchanged.
+  while (angle > Tank::FULL_TURN) {
+    angle -= Tank::FULL_TURN;
+  }
+  while (angle < 0) {
+    angle += Tank::FULL_TURN;
+  }
+  return angle;
+}
+
+void vertex(const Vector& v) {
+  glVertex3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+}
+
+}  // namespace
+
+Tank::Tank() : Tank(Vector()) {}
+
+Tank::Tank(const Vector& _loc)
+    : radius(TANK_RADIUS),
+      color(COLORR, COLORG, COLORB),
+      loc(_loc),
+      alive(true),
+      theta(INITIAL_THETA),
+      phi(INITIAL_PHI),
+      power(static_cast<int>(INITIAL_POWER)) {}
+
+double Tank::normalizeAngle(double& angle) {
+  angle = wrapped(angle);
+  return angle;
+}
+
+void Tank::setTheta(double _theta) {
+  theta = _theta;
+  normalizeAngle(theta);
+}
+
+void Tank::setPhi(double _phi) {
+  phi = _phi;
+  normalizeAngle(phi);
+}
+
+void Tank::rotateTheta(double change) {
+  playCue("TURRET_MOVE", CueMode::NotWaiting);
+  theta += change;
+  normalizeAngle(theta);
+}
+
+void Tank::rotatePhi(double change) {
+  playCue("TURRET_MOVE", CueMode::NotWaiting);
+  phi += change;
+  normalizeAngle(phi);
+}
+
+void Tank::powerUp() {
+  // Compared as a double with 22.5, so the top power is 23.
+  if (static_cast<double>(power) < MAX_POWER) {
+    playCue("POWER_UP", CueMode::NotWaiting);
+    ++power;
+  }
+}
+
+void Tank::powerDown() {
+  if (power > 0) {
+    playCue("POWER_DOWN", CueMode::NotWaiting);
+    --power;
+  }
+}
+
+Vector Tank::aimDirection() const {
+  return Vector(std::cos(theta) * std::sin(phi), std::cos(phi), std::sin(theta) * std::sin(phi));
+}
+
+std::unique_ptr<Bullet> Tank::launch() const {
+  const Vector d = aimDirection();
+  const Vector start = loc + d * (radius + MUZZLE_REACH);
+  const Vector velocity = d * power / POWER_DIVISOR;
+  return std::make_unique<Bullet>(start, velocity);
+}
+
+void Tank::draw() const {
+  glColor3f(static_cast<float>(color.x), static_cast<float>(color.y), static_cast<float>(color.z));
+  glPushMatrix();
+  glTranslatef(static_cast<float>(loc.x), static_cast<float>(loc.y), static_cast<float>(loc.z));
+  glutSolidSphere(radius, SPHERE_SLICES, SPHERE_STACKS);
+  glPopMatrix();
+
+  // The barrel stands on the sphere's surface and points along the aim.
+  const Vector d = aimDirection();
+  const Vector foot = loc + d * radius;
+  const Vector tip = foot + d * BARREL_LENGTH;
+  glBegin(GL_LINES);
+  vertex(foot);
+  vertex(tip);
+  glEnd();
+}
+
+void Tank::drawBar() const {
+  glColor3f(static_cast<float>(POWER_RED), static_cast<float>(POWER_GREEN),
+            static_cast<float>(POWER_BLUE));
+  glBegin(GL_LINES);
+  vertex(Vector(loc.x, loc.y + POWER_BAR_OFFSET, loc.z));
+  vertex(Vector(loc.x, loc.y + POWER_BAR_OFFSET + POWER_BAR_HEIGHT, loc.z));
+  glEnd();
+
+  // The bead marks the power as a fraction of the bar; at 23 it sits a little
+  // above the top.
+  const double bead = loc.y + POWER_BAR_OFFSET + (power / POWER_DIVISOR) * POWER_BAR_HEIGHT;
+  glPushMatrix();
+  glTranslatef(static_cast<float>(loc.x), static_cast<float>(bead), static_cast<float>(loc.z));
+  glutSolidSphere(POWER_BAR_RADIUS, SPHERE_SLICES, SPHERE_STACKS);
+  glPopMatrix();
+}
+
+}  // namespace brakkafell
