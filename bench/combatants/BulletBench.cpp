@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <vector>
 
 #include "combatants/Bullet.h"
 
@@ -41,6 +42,28 @@ void BM_BulletTransformVelocity(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BulletTransformVelocity);
+
+// Both transforms against every facet of the terrain, as one collision pass
+// asks for them (3872 facets, frames differing only in their translation).
+void BM_BulletTransformsForAllFacets(benchmark::State& state) {
+  constexpr int FACETS = 3872;
+  std::vector<std::array<float, 16>> frames(FACETS, FACET_FRAME);
+  for (int i = 0; i < FACETS; ++i) {
+    frames[i][12] = static_cast<float>(i % 88) / 6.0f;
+    frames[i][14] = static_cast<float>(i / 88) / 3.0f;
+  }
+  const Bullet shell(Vector(7.1, 3.9, 6.8), Vector(0.35, 0.2, 0.1));
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (const auto& frame : frames) {
+      sum += shell.transformVelocity(frame.data()).y;
+      sum += shell.transformPosition(frame.data()).y;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * FACETS);
+}
+BENCHMARK(BM_BulletTransformsForAllFacets);
 
 }  // namespace
 }  // namespace brakkafell

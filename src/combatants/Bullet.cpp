@@ -17,9 +17,9 @@ constexpr int SPHERE_STACKS = 20;
 // before its product so the whole sum is in double precision.
 double rowTimes(const float* tmatrix, int i, const Vector& v) {
   double sum = 0.0;
-  for (int j = 0; j < 3; ++j) {
-    sum += static_cast<double>(tmatrix[i + 4 * j]) * v[j];
-  }
+  sum += static_cast<double>(tmatrix[i]) * v.x;
+  sum += static_cast<double>(tmatrix[i + 4]) * v.y;
+  sum += static_cast<double>(tmatrix[i + 8]) * v.z;
   return sum;
 }
 
@@ -50,29 +50,23 @@ Vector Bullet::getNextLoc(double time) const {
 Vector Bullet::move(double time) {
   // The position uses the velocity from the start of the step, so the shell
   // ends exactly where getNextLoc(time) said it would.
-  for (int i = 0; i < 3; ++i) {
-    loc[i] = vel[i] * time + loc[i];
-  }
-  for (int i = 0; i < 3; ++i) {
-    vel[i] = accel[i] * time + vel[i];
-  }
+  loc.x = vel.x * time + loc.x;
+  loc.y = vel.y * time + loc.y;
+  loc.z = vel.z * time + loc.z;
+  vel.x = accel.x * time + vel.x;
+  vel.y = accel.y * time + vel.y;
+  vel.z = accel.z * time + vel.z;
   return loc;
 }
 
 Vector Bullet::transformPosition(const float* tmatrix) const {
-  Vector result;
-  for (int i = 0; i < 3; ++i) {
-    result[i] = rowTimes(tmatrix, i, loc) + static_cast<double>(tmatrix[12 + i]);
-  }
-  return result;
+  return Vector(rowTimes(tmatrix, 0, loc) + static_cast<double>(tmatrix[12]),
+                rowTimes(tmatrix, 1, loc) + static_cast<double>(tmatrix[13]),
+                rowTimes(tmatrix, 2, loc) + static_cast<double>(tmatrix[14]));
 }
 
 Vector Bullet::transformVelocity(const float* tmatrix) const {
-  Vector result;
-  for (int i = 0; i < 3; ++i) {
-    result[i] = rowTimes(tmatrix, i, vel);
-  }
-  return result;
+  return Vector(rowTimes(tmatrix, 0, vel), rowTimes(tmatrix, 1, vel), rowTimes(tmatrix, 2, vel));
 }
 
 }  // namespace brakkafell
