@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ const FrameCase FRAME_CASES[] = {
     {"steep", {7, 4, 7}, {7, 8, 7.333}, {7.333, 0, 7}, 1e-5},
     {"along z", {5, 4, 5}, {5.2, 4.1, 5.1}, {5, 4.2, 5.333}, 1e-5},
 };
+
+void PrintTo(const FrameCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class TriangleFrameTest : public TriangleTest, public ::testing::WithParamInterface<FrameCase> {};
 
