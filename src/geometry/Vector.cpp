@@ -1,6 +1,5 @@
 #include "geometry/Vector.h"
 
-#include <cassert>
 #include <cmath>
 #include <iostream>
 
@@ -49,16 +48,6 @@ Vector& Vector::operator/=(double scale) {
   y *= reciprocal;
   z *= reciprocal;
   return *this;
-}
-
-double& Vector::operator[](int index) {
-  assert(index >= 0 && index <= 2);
-  return index == 0 ? x : (index == 1 ? y : z);
-}
-
-const double& Vector::operator[](int index) const {
-  assert(index >= 0 && index <= 2);
-  return index == 0 ? x : (index == 1 ? y : z);
 }
 
 Vector Vector::normalize() const {

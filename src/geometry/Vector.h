@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+
 namespace brakkafell {
 
 // Three doubles: a point, a direction, a velocity or an RGB colour (r = x).
@@ -35,8 +37,15 @@ class Vector {
   Vector& operator/=(double scale);
 
   // 0 = x, 1 = y, 2 = z; other indices are a caller error (asserted in debug builds).
-  double& operator[](int index);
-  const double& operator[](int index) const;
+  // Inline: the collision pass indexes components in its inner loops.
+  double& operator[](int index) {
+    assert(index >= 0 && index <= 2);
+    return index == 0 ? x : (index == 1 ? y : z);
+  }
+  const double& operator[](int index) const {
+    assert(index >= 0 && index <= 2);
+    return index == 0 ? x : (index == 1 ? y : z);
+  }
 
   // The receiver times 1 / length; the receiver itself is unchanged.
   Vector normalize() const;
