@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -138,7 +139,7 @@ std::string caseName(const char* text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LoadBitmapAccepts, ::testing::ValuesIn(ACCEPTED),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         [](const auto& testInfo) { return caseName(testInfo.param.name); });
 
 struct RejectedCase {
   const char* name;
@@ -216,7 +217,7 @@ TEST_P(LoadBitmapRejects, ReturnsNothingAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, LoadBitmapRejects, ::testing::ValuesIn(REJECTED),
-                         [](const auto& info) { return caseName(info.param.name); });
+                         [](const auto& testInfo) { return caseName(testInfo.param.name); });
 
 TEST(LoadBitmapFile, MissingFileGivesNothingAndWritesNothing) {
   ScopedDirectory folder;
@@ -254,6 +255,29 @@ TEST(LoadBitmapFile, WritesTheProgressLineOnlyForLongPixelData) {
       EXPECT_FALSE(load.pixels.empty());
     }
   }
+}
+
+#ifndef BRAKKAFELL_FUZZ_CORPUS_DIR
+#error "BRAKKAFELL_FUZZ_CORPUS_DIR must name the fuzz target's seed corpus"
+#endif
+
+// The fuzzer's seeds are what their names say: "good-" files load, "bad-"
+// ones are refused.
+TEST(LoadBitmapFile, SeedCorpusFilesLoadAsTheirNamesSay) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(BRAKKAFELL_FUZZ_CORPUS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    tagBITMAPINFOHEADER header;
+    const auto pixels = LoadBitmapFile(entry.path().c_str(), header);
+    if (name.rfind("good-", 0) == 0) {
+      EXPECT_FALSE(pixels.empty()) << name;
+    } else {
+      EXPECT_EQ(name.rfind("bad-", 0), 0u) << name;
+      EXPECT_TRUE(pixels.empty()) << name;
+    }
+    ++seen;
+  }
+  EXPECT_GT(seen, 20);
 }
 
 TEST(PaddedPixelBytes, RoundsEveryRowUpToFourBytes) {

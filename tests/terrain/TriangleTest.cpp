@@ -100,8 +100,8 @@ TEST_P(TriangleFrameTest, CarriesTheFacetIntoYZeroWithP1AtPositiveZ) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, TriangleFrameTest, ::testing::ValuesIn(FRAME_CASES),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& testInfo) {
+                           std::string name = testInfo.param.name;
                            for (char& ch : name) {
                              if (!std::isalnum(static_cast<unsigned char>(ch))) {
                                ch = '_';
