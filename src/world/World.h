@@ -21,6 +21,20 @@ class World {
   static constexpr int TIME_PER_STEP = 1;
   static constexpr int MAX_PLAYERS = 8;
 
+  // Placement: a new tank must be farther than TANK_CLOSENESS from every tank
+  // placed before it. Candidates are drawn in 0..PLACEMENT_RANGE, snapped to
+  // GRID_STEP (the double just above one third) and must stay below
+  // UPPER_BOUND; INDEX_FACTOR (the double just below 3) turns a snapped
+  // coordinate into a height-map index. ATTEMPT_BUDGET counts the attempts of
+  // all tanks together.
+  static constexpr double TANK_CLOSENESS = 1.0;
+  static constexpr double GRID_STEP = 0.33333333333333337;
+  static constexpr double INDEX_FACTOR = 2.9999999999999996;
+  static constexpr double PLACEMENT_RANGE = 14.0;
+  static constexpr double UPPER_BOUND = 14.333333333333334;
+  static constexpr int ATTEMPT_BUDGET = 1000;
+  static constexpr int MAP_WIDTH = 45;
+
   // Places the tanks with the random source seeded from the clock (seconds).
   explicit World(int numPlayers);
   // The same with a fixed seed, so that a match can be replayed.
@@ -31,6 +45,9 @@ class World {
 
   // Snaps a coordinate onto the grid of thirds (see the placement rules).
   static double snap(double loc);
+  // The height-map column (from x) or row (from z) of a snapped coordinate:
+  // the product with INDEX_FACTOR truncated, so 1.0 gives 2, not 3.
+  static int heightIndex(double coord);
 
   void step();
   void detect();
@@ -56,8 +73,36 @@ class World {
   const std::string& getColorName(int seat) const { return colorNames[seat]; }
   const Terrain& getTerrain() const { return *terrain; }
 
+  // ---- Test seams: the game itself never calls these. ----
+
+  // Placement from a fixed seed with another attempt budget and, when heights
+  // is not null, another 45 x 45 height map (rows of 45) instead of the
+  // terrain's. Everything else as in the game.
+  World(int numPlayers, std::uint32_t seed, int attemptBudget, const double* heights = nullptr);
+  // The collision pass then tests these facets (borrowed, like the terrain's)
+  // instead of the terrain's.
+  void useFacetsForTesting(const Triangle* facets, int count);
+  // Puts a copy of this shell in flight, as fire does with the tank's.
+  void launchForTesting(const Bullet& shell);
+  // Whether the World holds a shell object at all, whatever bulletActive says.
+  bool holdsShellForTesting() const { return bullet != nullptr; }
+  // How game over ends the process: std::exit in the game (nullptr). A test
+  // handler gets the status; when it returns, step() returns.
+  using ExitHandler = void (*)(int status);
+  static void setExitHandlerForTesting(ExitHandler handler);
+
  private:
-  void initTanks(std::uint32_t seed);
+  struct PlacementSource {
+    bool fromClock;
+    std::uint32_t seed;
+    int attemptBudget;
+    const double* heights;
+  };
+
+  World(int numPlayers, const PlacementSource& source);
+  void initTanks(const PlacementSource& source);
+  void gameOver();
+  void endShell();
 
   const Triangle* grid;
   std::unique_ptr<Bullet> bullet;
