@@ -1,0 +1,112 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HeadlessGL.h"
+#include "app/SoundCue.h"
+#include "combatants/Bullet.h"
+#include "geometry/Vector.h"
+#include "terrain/Triangle.h"
+#include "world/World.h"
+
+namespace brakkafell::test {
+
+// Takes over std::cout while it lives and remembers what each flush pushed
+// out, so tests see both the bytes and where the lines were flushed.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+  // Everything written so far, flushed or not.
+  std::string text() const { return buffer_.str(); }
+  // The text pushed out by each flush, in order.
+  const std::vector<std::string>& flushes() const { return buffer_.flushes; }
+  // Text written after the last flush.
+  std::string unflushed() const { return buffer_.str().substr(buffer_.flushedUpTo); }
+  void clear();
+
+ private:
+  struct Buffer : std::stringbuf {
+    int sync() override;
+    std::vector<std::string> flushes;
+    std::size_t flushedUpTo = 0;
+  };
+  Buffer buffer_;
+  std::streambuf* previous_;
+};
+
+// The state to seed the random source with so that its next draw is n.
+std::uint32_t stateBeforeDraw(int n);
+
+// Puts the random source in the state a new run of the game starts in, so that
+// the next World builds the game's own terrain: its heights are drawn before
+// placement seeds the source, from whatever state the source is in.
+void startOfRun();
+
+// Stands in for the process exit of game over while it lives.
+class ExitRecorder {
+ public:
+  explicit ExitRecorder(const ConsoleCapture* console = nullptr);
+  ~ExitRecorder();
+  ExitRecorder(const ExitRecorder&) = delete;
+  ExitRecorder& operator=(const ExitRecorder&) = delete;
+
+  int calls() const { return calls_; }
+  int status() const { return status_; }
+  // The console text at the moment of the exit.
+  const std::string& consoleAtExit() const { return consoleAtExit_; }
+
+ private:
+  static void record(int status);
+  static ExitRecorder* active_;
+  const ConsoleCapture* console_;
+  int calls_ = 0;
+  int status_ = -1;
+  std::string consoleAtExit_;
+};
+
+// A match whose collision pass sees one facet, corners (0, 0, 0), (0, 0, 1),
+// (1, 0, 0), whose frame is the identity, and whose tanks are parked far from
+// it until a test puts them somewhere. Sound cues are recorded (onCue runs at
+// each cue), the console captured and game over ends nothing.
+class OneFacetMatch : public ::testing::Test {
+ protected:
+  static constexpr std::uint32_t SEED = 7;
+
+  void SetUp() override;
+  void TearDown() override;
+  // Replaces the match by a new one with this many players.
+  void newMatch(int players);
+  // Moves every tank far away from the facet and from each other.
+  void parkTanks();
+  // Puts the shell in flight for the current player and runs one pass.
+  void detectShell(const Vector& loc, const Vector& vel);
+  // Steps until the shell in flight is gone (at most a fuse's worth).
+  void stepUntilShellEnds();
+  std::vector<std::string> cueNames() const;
+
+  HeadlessGL gl;
+  ConsoleCapture console;
+  std::function<void(const CueRecorder::Cue&)> onCue;
+  CueRecorder cues{[this](const CueRecorder::Cue& cue) {
+    if (onCue) {
+      onCue(cue);
+    }
+  }};
+  ExitRecorder exits{&console};
+  std::unique_ptr<Triangle> facet;
+  std::unique_ptr<World> world;
+};
+
+}  // namespace brakkafell::test
