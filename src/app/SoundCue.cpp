@@ -2,12 +2,22 @@
 
 #include <utility>
 
+#include "app/SoundPlayer.h"
+
 namespace brakkafell {
 
 namespace {
 
 // The innermost live recorder; each recorder remembers the one it hides.
 CueRecorder* activeRecorder = nullptr;
+
+// The game's one player, on the system's default device. Created on the
+// first cue (its worker opens the device, so even that cue returns at once)
+// and destroyed by exit(), which stops and joins its worker.
+SoundPlayer& gamePlayer() {
+  static SoundPlayer player("default");
+  return player;
+}
 
 }  // namespace
 
@@ -28,7 +38,7 @@ void playCue(std::string_view name, CueMode mode) {
     }
     return;
   }
-  // Playback arrives with the sound player; until then every cue completes at once.
+  gamePlayer().play(name, mode);
 }
 
 }  // namespace brakkafell
