@@ -81,6 +81,11 @@ class FakeDevice {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return writesBegun_ >= count; });
   }
+  // Until `count` events have been recorded.
+  void awaitEvents(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return events_.size() >= count; });
+  }
   void release() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -95,8 +100,11 @@ class FakeDevice {
 
  private:
   void record(Event event) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(event);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      events_.push_back(event);
+    }
+    changed_.notify_all();
   }
 
   bool write(const std::uint8_t* samples, std::size_t count) {
@@ -114,10 +122,13 @@ class FakeDevice {
     if (pace == Pace::RealTime) {
       std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / 11127));
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back(Event::Write);
-    writeSizes_.push_back(count);
-    bytes_.insert(bytes_.end(), samples, samples + count);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      events_.push_back(Event::Write);
+      writeSizes_.push_back(count);
+      bytes_.insert(bytes_.end(), samples, samples + count);
+    }
+    changed_.notify_all();
     return true;
   }
 
@@ -165,12 +176,9 @@ TEST(SoundPlayerTest, NotWaitingCueIsLetSoundWithoutWaitingForItsEnd) {
   FakeDevice device(FakeDevice::Pace::Instant);
   SoundPlayer player(device.output());
   player.play("TURRET_MOVE", CueMode::NotWaiting);
-  player.play("POWER_UP", CueMode::Waiting);
-  const std::vector<Event> events = device.events();
-  // Either TURRET_MOVE was cut or it ran to its end and was let sound.
-  ASSERT_GE(events.size(), 4u);
-  EXPECT_EQ(events.back(), Event::FinishWaiting);
-  EXPECT_EQ(std::count(events.begin(), events.end(), Event::FinishWaiting), 1);
+  device.awaitEvents(14);
+  EXPECT_EQ(device.events(), withWrites({Event::Open, Event::Restart}, 11, {Event::Finish}));
+  EXPECT_EQ(device.bytes(), samplesOf("TURRET_MOVE"));
 }
 
 TEST(SoundPlayerTest, NewCueCutsTheOneStillPlaying) {
