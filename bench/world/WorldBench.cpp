@@ -1,102 +1,15 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <sstream>
 
+#include "CountingAllocator.h"
 #include "HeadlessGL.h"
 #include "app/SoundCue.h"
 #include "geometry/Random.h"
 #include "world/World.h"
-
-// Every heap allocation through operator new is counted, so that a benchmark
-// can tell how many one step or one frame makes.
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-namespace {
-void* counted(std::size_t size) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* countedAligned(std::size_t size, std::align_val_t align) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  const auto a = static_cast<std::size_t>(align);
-  return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* p = counted(size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return counted(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  if (void* p = countedAligned(size, align)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  return operator new(size, align);
-}
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-  return countedAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-  return countedAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(p);
-}
 
 namespace brakkafell {
 namespace {
@@ -141,9 +54,9 @@ void detectOnce(benchmark::State& state, MakeShell makeShell) {
     match.game->launchForTesting(shell);
     match.cues.clear();
     state.ResumeTiming();
-    const long before = allocations.load();
+    const long before = heapAllocations();
     match.game->detect();
-    inside += allocations.load() - before;
+    inside += heapAllocations() - before;
   }
   reportAllocations(state, inside, state.iterations());
 }
@@ -164,7 +77,7 @@ void BM_DetectSkimmingTheGround(benchmark::State& state) {
 BENCHMARK(BM_DetectSkimmingTheGround);
 
 // A whole flight, from fire to the step that ends it: Red's shell lobbed at
-// 45 degrees onto the ground.
+// 45 degrees with power 6 onto the ground a few units away.
 void BM_WholeFlight(benchmark::State& state) {
   Match match;
   if (!match.gl.ok()) {
@@ -174,16 +87,19 @@ void BM_WholeFlight(benchmark::State& state) {
   for (int i = 0; i < 24; ++i) {
     match.game->upPhi();
   }
+  for (int i = 0; i < 5; ++i) {
+    match.game->downPower();
+  }
   long total = 0;
   long steps = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = heapAllocations();
     match.game->fire();
     while (match.game->isBulletActive()) {
       match.game->step();
       ++steps;
     }
-    total += allocations.load() - before;
+    total += heapAllocations() - before;
     match.cues.clear();
   }
   reportAllocations(state, total, state.iterations());
@@ -207,9 +123,9 @@ void BM_Display(benchmark::State& state) {
   glFinish();
   long inside = 0;
   for (auto _ : state) {
-    const long before = allocations.load();
+    const long before = heapAllocations();
     match.game->display();
-    inside += allocations.load() - before;
+    inside += heapAllocations() - before;
     glFinish();
   }
   reportAllocations(state, inside, state.iterations());

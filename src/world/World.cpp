@@ -28,14 +28,14 @@ constexpr double TANK_REACH = 0.2701;  // TANK_RADIUS + BULLET_RADIUS + EPSILON
 
 }  // namespace
 
-World::World(int numPlayers)
-    : World(numPlayers, PlacementSource{true, 0, ATTEMPT_BUDGET, nullptr}) {}
+World::World(int _numPlayers)
+    : World(_numPlayers, PlacementSource{true, 0, ATTEMPT_BUDGET, nullptr}) {}
 
-World::World(int numPlayers, std::uint32_t seed)
-    : World(numPlayers, PlacementSource{false, seed, ATTEMPT_BUDGET, nullptr}) {}
+World::World(int _numPlayers, std::uint32_t seed)
+    : World(_numPlayers, PlacementSource{false, seed, ATTEMPT_BUDGET, nullptr}) {}
 
-World::World(int numPlayers, std::uint32_t seed, int attemptBudget, const double* heights)
-    : World(numPlayers, PlacementSource{false, seed, attemptBudget, heights}) {}
+World::World(int _numPlayers, std::uint32_t seed, int attemptBudget, const double* heights)
+    : World(_numPlayers, PlacementSource{false, seed, attemptBudget, heights}) {}
 
 World::World(int _numPlayers, const PlacementSource& source) {
   // The terrain draws its heights before placement seeds the random source,

@@ -179,7 +179,9 @@ const PassCase PASS_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorldDetectPass, ::testing::ValuesIn(PASS_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PassCase>& test) {
+                           return std::string(test.param.name);
+                         });
 
 TEST_F(OneFacetMatch, KillPlaysTheHitThenWritesThenKillsThenDeletesThenCheers) {
   world->getTank(2).setLoc(Vector(0.5, 0.3, 0));

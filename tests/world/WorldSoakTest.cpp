@@ -134,7 +134,9 @@ TEST_P(WorldSoak, RandomPlayKeepsTheBooksBalanced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WorldSoak, ::testing::Range(2, 9),
-                         [](const auto& info) { return std::to_string(info.param) + "Players"; });
+                         [](const ::testing::TestParamInfo<int>& test) {
+                           return std::to_string(test.param) + "Players";
+                         });
 
 }  // namespace
 }  // namespace brakkafell::test
