@@ -81,11 +81,18 @@ const PassCase PASS_CASES[] = {
     // t = 1.19975, beyond it.
     {"FaceContactInTheStep", {0.25, 0.5, 0.25}, {0, -0.6, 0}, {}, {}, "Whiff!", {}},
     {"FaceContactBeyondTheStep", {0.25, 0.5, 0.25}, {0, -0.4, 0}, {}, {}, "", {}},
+    // Face contact sooner than 0.0001 into the step does not count: a shell
+    // already within the clearance passes through.
+    {"FaceContactTooSoon", {0.25, 0.020105, 0.25}, {0, -0.1, 0}, {}, {}, "", {}},
     // No face test for a shell rising through the facet from below.
     {"RisingFromBelow", {0.25, -0.5, 0.25}, {0, 0.6, 0}, {}, {}, "", {}},
     // Skimming the edge from corner 2 to corner 0 at a height of 0.019 and 0.021.
     {"EdgeWithinReach", {0.5, 0.019, -0.5}, {0, 0, 0.8}, {}, {}, "Whiff!", {}},
     {"EdgeOutOfReach", {0.5, 0.021, -0.5}, {0, 0, 0.8}, {}, {}, "", {}},
+    // Passing exactly 0.02 above corner 2: within a corner's reach (at most
+    // 0.02), though not within an edge's (below 0.02).
+    {"CornerAtExactlyTheReach", {1, 0.02, -0.5}, {0, 0, 1}, {}, {}, "Whiff!", {}},
+    {"EdgeAtExactlyTheReach", {0.5, 0.02, -0.5}, {0, 0, 1}, {}, {}, "", {}},
     // Sliding along that edge's direction, 0.01 above it: the parallel pair
     // (-1, -1) stands for points far apart.
     {"ParallelSlide", {0.2, 0.01, 0}, {0.1, 0, 0}, {}, {}, "", {}},
@@ -182,6 +189,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorldDetectPass, ::testing::ValuesIn(PASS_CASES)
                          [](const ::testing::TestParamInfo<PassCase>& test) {
                            return std::string(test.param.name);
                          });
+
+TEST_F(OneFacetMatch, NextEdgeIsComparedWithTheBackedOffTime) {
+  // A sliver whose long edges 0-1 and 2-0 lie 0.015 apart where the shell
+  // crosses them, 0.01 above: edge 0-1 (tested first) at alpha 0.115 leaves
+  // best = 0.095, and edge 2-0 at 0.1 is not below that, so the contact time
+  // stays 0.095 and a tank keyed 0.0875 comes first.
+  const Triangle sliver(Vector(0, 0, 0), Vector(1, 0, 0.03), Vector(1, 0, 0));
+  world->useFacetsForTesting(&sliver, 1);
+  world->getTank(1).setLoc(Vector(0.5875, 0.01, 0.2));
+  detectShell({0.5, 0.01, -0.1}, {0, 0, 1});
+  EXPECT_EQ(console.text(), "Red has killed Green!\n");
+}
 
 TEST_F(OneFacetMatch, KillPlaysTheHitThenWritesThenKillsThenDeletesThenCheers) {
   world->getTank(2).setLoc(Vector(0.5, 0.3, 0));
