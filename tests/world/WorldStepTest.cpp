@@ -196,6 +196,7 @@ TEST_F(WorldStep, ClosingCueIsChosenByTheNextDraw) {
 }
 
 TEST(WorldGameOverDeathTest, EndsTheProcessWithStatusOne) {
+  // The real exit, with the game's own sound player for the closing cue.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -204,14 +205,16 @@ TEST(WorldGameOverDeathTest, EndsTheProcessWithStatusOne) {
           std::exit(2);
         }
         ConsoleCapture console;
-        CueRecorder cues;
         const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
         World world(2, 7u);
         world.useFacetsForTesting(&facet, 1);
         world.getTank(0).setLoc(Vector(100, 100, 100));
         world.getTank(1).setLoc(TARGET);
         world.launchForTesting(AT_THE_TARGET);
-        world.step();
+        {
+          const CueRecorder quietKill;
+          world.step();
+        }
         world.step();
         std::exit(3);
       },
