@@ -1,1 +1,15 @@
-int main() { return 0; }
+#include <GL/freeglut.h>
+
+#include "app/GameLoop.h"
+#include "app/GameWindow.h"
+#include "app/Help.h"
+
+// Controls first, then the window, then the players: the World needs the
+// window's GL context. glutMainLoop never returns; the game ends inside it.
+int main(int argc, char** argv) {
+  brakkafell::help();
+  brakkafell::openGameWindow(&argc, argv);
+  brakkafell::read();
+  glutMainLoop();
+  return 0;
+}

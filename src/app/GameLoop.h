@@ -1,0 +1,50 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "world/World.h"
+
+namespace brakkafell {
+
+// The one match. Set once by read() before the main loop starts and never
+// replaced; the process ends inside World::step at game over, and static
+// destruction then releases it (nothing runs after that which could use it).
+extern std::unique_ptr<World> GameWorld;
+// The game runs: every tick performs one World::step.
+extern bool again;
+// One step is requested: the next tick performs it even while paused.
+extern bool step;
+// The window's size at start, in pixels.
+extern int windowWidth;
+extern int windowHeight;
+
+// The sky, the colour the window is cleared to.
+constexpr double SKY_RED = 0.65;
+constexpr double SKY_GREEN = 0.75;
+constexpr double SKY_BLUE = 1.0;
+
+constexpr int MIN_PLAYERS = 2;
+// Exit status when standard input ends at the prompt (1 means a finished match).
+constexpr int END_OF_INPUT_STATUS = 2;
+
+// Writes the prompt and reads whole numbers until one is 2..8. A word that is
+// not a whole number is dropped with the rest of its line; either way the
+// prompt is written again. Empty when the input ends first: no further prompt
+// is written then.
+std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out);
+
+// Asks on the console for the number of players and creates the World; at the
+// end of standard input the program ends with END_OF_INPUT_STATUS.
+void read();
+
+// The GLUT timer callback, every 1 ms: one World::step while the game runs or
+// once on a single-step request, then the next tick is armed.
+void timeStep(int value);
+
+// The GLUT reshape callback: only the viewport follows the window; the
+// projection keeps its aspect ratio of 1.
+void reshape(int width, int height);
+
+}  // namespace brakkafell

@@ -1,0 +1,14 @@
+/* Preloaded into the game by the end-to-end tests: time() answers
+   2024-01-01 00:00:00 UTC, so the tanks are placed the same way on every run.
+   Only time() is replaced; the clocks that drive the window system's timers
+   run on. (faketime replaces clock_gettime as well, which deadlocks the
+   sanitizer runtime while it starts.) */
+#include <time.h>
+
+time_t time(time_t* result) {
+  const time_t fixed = 1704067200;
+  if (result != 0) {
+    *result = fixed;
+  }
+  return fixed;
+}

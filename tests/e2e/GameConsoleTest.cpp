@@ -1,0 +1,113 @@
+// The game binary as players meet it on the console: what it prints, what it
+// reads, how it ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameUnderX.h"
+
+namespace brakkafell::e2e {
+namespace {
+
+std::string prompts(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += PROMPT;
+  }
+  return text;
+}
+
+// Starts the game, answers the prompt with two players and waits for the
+// first frame.
+class TwoPlayerGame : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(game_.waitForOutput(PROMPT)) << game_.out() << game_.err();
+    game_.answer("2\n");
+    ASSERT_TRUE(game_.waitForFirstFrame()) << game_.out() << game_.err();
+    EXPECT_EQ(game_.out(), controlsScreen() + PROMPT);
+  }
+  // Presses the keys and waits for the text they should print.
+  void expectAfter(const std::vector<std::string>& keys, const std::string& text) {
+    const std::size_t from = game_.out().size();
+    game_.keys(keys);
+    EXPECT_TRUE(game_.waitForOutput(text, from)) << "after keys, expected " << text << "\nin\n"
+                                                 << game_.out().substr(from);
+  }
+
+  Game game_;
+};
+
+TEST(GameStart, ShowsTheControlsThenAsksUntilTwoToEight) {
+  Game game;
+  ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.err();
+  EXPECT_EQ(game.out(), controlsScreen() + PROMPT);
+
+  game.answer("1\n9\n0\n-3\nabc\n");
+  ASSERT_TRUE(game.waitForOutput(controlsScreen() + prompts(6))) << game.out();
+  game.answer("2\n");
+  ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+  EXPECT_EQ(game.out(), controlsScreen() + prompts(6));
+  EXPECT_EQ(game.err(), "");
+}
+
+TEST(GameStart, EndsWithStatusTwoAtTheEndOfInputAtThePrompt) {
+  Game game;
+  ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.err();
+  game.answer("1\n");
+  game.process().closeStdin();
+  EXPECT_EQ(game.waitExit(), 2);
+  EXPECT_EQ(game.out(), controlsScreen() + prompts(2));
+  EXPECT_EQ(game.err(), "");
+}
+
+TEST(GameStart, WithoutADisplayEndsWithOneLineAndStatusOne) {
+  Game::Options options;
+  options.withDisplay = false;
+  Game game(options);
+  EXPECT_EQ(game.waitExit(), 1);
+  EXPECT_EQ(game.out(), controlsScreen() + "Window system error: failed to open display ''\n");
+  EXPECT_EQ(game.err(), "");
+}
+
+TEST_F(TwoPlayerGame, PauseStepAndUnmappedKeysAnswerOnTheConsole) {
+  expectAfter({"p"}, "Paused.\n");
+  expectAfter({"p"}, "Resumed.\n");
+  expectAfter({"period"}, "Stepping...\n");
+  expectAfter({"5"}, controlsScreen());
+  expectAfter({"P"}, controlsScreen());
+  expectAfter({"p"}, "Resumed.\n");
+  EXPECT_EQ(game_.out(), controlsScreen() + PROMPT + "Paused.\nResumed.\nStepping...\n" +
+                             controlsScreen() + controlsScreen() + "Resumed.\n");
+  EXPECT_EQ(game_.err(), "");
+}
+
+TEST_F(TwoPlayerGame, AShotOnTheGroundPassesTheTurnToGreen) {
+  const std::size_t from = game_.out().size();
+  // Barrel a quarter turn down towards the horizon, a little less power.
+  std::vector<std::string> aim(24, "8");
+  aim.insert(aim.end(), {"minus", "minus", "minus", "6", "6", "space"});
+  game_.keys(aim);
+  ASSERT_TRUE(game_.waitForOutput("Green's turn.\n", from)) << game_.out().substr(from);
+  EXPECT_EQ(game_.out().substr(from), "Whiff!\nGreen's turn.\n");
+  EXPECT_EQ(game_.err(), "");
+}
+
+TEST_F(TwoPlayerGame, AShellFallingBackOnItsShooterEndsTheMatch) {
+  const std::size_t from = game_.out().size();
+  game_.keys({"space"});
+  EXPECT_EQ(game_.waitExit(), 1);
+  EXPECT_EQ(game_.out().substr(from),
+            "Red has committed suicide!\n"
+            "Game Over.  Green is the winner!\n"
+            "\n"
+            "The scores for each of the players are as follows: \n"
+            "\n"
+            "Red killed 1 enemy tanks.\n"
+            "Green killed 0 enemy tanks.\n"
+            "\n");
+  EXPECT_EQ(game_.err(), "");
+}
+
+}  // namespace
+}  // namespace brakkafell::e2e

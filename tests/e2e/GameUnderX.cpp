@@ -1,0 +1,429 @@
+#include "GameUnderX.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace brakkafell::e2e {
+
+namespace {
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (std::string& s : strings) {
+    result.push_back(s.data());
+  }
+  result.push_back(nullptr);
+  return result;
+}
+
+// Xlib's default handler ends the process on any error; a window that has
+// gone away is only an empty picture here.
+int ignoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
+bool startsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
+Child::Child(const Options& options) {
+  int in[2];
+  int out[2];
+  int err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    return;
+  }
+  // Everything the child needs is made before fork: after it, only calls that
+  // are safe in a child of a threaded process.
+  std::vector<std::string> argvStrings = options.argv;
+  std::vector<std::string> envStrings = options.env;
+  std::vector<char*> argv = pointers(argvStrings);
+  std::vector<char*> env = pointers(envStrings);
+  const char* cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
+
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Its own process group, so that a wrapper (faketime forks the game) and
+    // the game go together when the run is stopped.
+    ::setpgid(0, 0);
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    if (cwd != nullptr && ::chdir(cwd) != 0) {
+      ::_exit(126);
+    }
+    ::execvpe(argv[0], argv.data(), env.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  stdin_ = in[1];
+  // A child that ends before reading its input must not kill us by SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+  outReader_ = std::thread([this, fd = out[0]] { collect(fd, out_); });
+  errReader_ = std::thread([this, fd = err[0]] { collect(fd, err_); });
+}
+
+Child::~Child() {
+  kill();
+  closeStdin();
+  if (outReader_.joinable()) {
+    outReader_.join();
+  }
+  if (errReader_.joinable()) {
+    errReader_.join();
+  }
+}
+
+void Child::collect(int fd, std::string& into) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      break;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    into.append(chunk, static_cast<std::size_t>(n));
+    arrived_.notify_all();
+  }
+  ::close(fd);
+}
+
+void Child::write(const std::string& text) {
+  if (stdin_ >= 0) {
+    const ssize_t written = ::write(stdin_, text.data(), text.size());
+    (void)written;
+  }
+}
+
+void Child::closeStdin() {
+  if (stdin_ >= 0) {
+    ::close(stdin_);
+    stdin_ = -1;
+  }
+}
+
+std::string Child::out() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return out_;
+}
+
+std::string Child::err() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return err_;
+}
+
+bool Child::waitForOutput(const std::string& text, std::chrono::milliseconds timeout,
+                          std::size_t from) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return arrived_.wait_for(lock, timeout, [&] {
+    return out_.size() >= from && out_.find(text, from) != std::string::npos;
+  });
+}
+
+std::optional<int> Child::waitExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_ && pid_ > 0) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  // The pipes close when the process has gone: then all output is in.
+  if (status_) {
+    if (outReader_.joinable()) {
+      outReader_.join();
+    }
+    if (errReader_.joinable()) {
+      errReader_.join();
+    }
+  }
+  return status_;
+}
+
+bool Child::running() {
+  return pid_ > 0 && !waitExit(milliseconds(0));
+}
+
+void Child::kill() {
+  if (running()) {
+    ::kill(-pid_, SIGKILL);
+    waitExit(seconds(10));
+  }
+}
+
+std::vector<std::string> cleanEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (startsWith(entry, "DISPLAY=") || startsWith(entry, "XAUTHORITY=") ||
+        startsWith(entry, "ASAN_OPTIONS=") || startsWith(entry, "LSAN_OPTIONS=") ||
+        startsWith(entry, "UBSAN_OPTIONS=") || startsWith(entry, "LD_PRELOAD=") ||
+        startsWith(entry, "FAKETIME")) {
+      continue;
+    }
+    env.push_back(entry);
+  }
+  return env;
+}
+
+XServer::XServer() {
+  int numberPipe[2];
+  if (::pipe(numberPipe) != 0) {
+    return;
+  }
+  ::fcntl(numberPipe[0], F_SETFD, FD_CLOEXEC);
+  const std::string fd = std::to_string(numberPipe[1]);
+  std::vector<std::string> argvStrings = {"Xvfb",       "-displayfd", fd,    "-screen", "0",
+                                          "640x480x24", "-nolisten",  "tcp", "-noreset"};
+  std::vector<char*> argv = pointers(argvStrings);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(numberPipe[1]);
+  // Xvfb writes its display number and a newline once it accepts clients.
+  std::string number;
+  const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{numberPipe[0], POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) {
+      continue;
+    }
+    char c;
+    if (::read(numberPipe[0], &c, 1) != 1) {
+      break;
+    }
+    if (c == '\n') {
+      display_ = ":" + number;
+      break;
+    }
+    number.push_back(c);
+  }
+  ::close(numberPipe[0]);
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+}
+
+Rgb Picture::at(int x, int y) const {
+  const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
+  return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+             static_cast<int>(p & 0xFF)};
+}
+
+int Picture::differences(const Picture& other) const {
+  int count = 0;
+  for (std::size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i) {
+    count += pixels[i] != other.pixels[i] ? 1 : 0;
+  }
+  return count;
+}
+
+void Picture::savePpm(const std::string& path) const {
+  std::ofstream file(path, std::ios::binary);
+  file << "P6\n" << width << ' ' << height << "\n255\n";
+  for (const std::uint32_t p : pixels) {
+    file.put(static_cast<char>((p >> 16) & 0xFF));
+    file.put(static_cast<char>((p >> 8) & 0xFF));
+    file.put(static_cast<char>(p & 0xFF));
+  }
+}
+
+Game::Game(const Options& options) {
+  std::vector<std::string> env = cleanEnvironment();
+  if (options.withDisplay) {
+    server_.emplace();
+    if (!server_->ok()) {
+      return;
+    }
+    env.push_back("DISPLAY=" + server_->display());
+  }
+  // The game is the sanitizer build: an address error or undefined behaviour
+  // fails the run through its standard error. Leak detection is off for it:
+  // Mesa unloads parts of its driver at exit, before the leak check, and what
+  // they still hold is then reported from unnamed modules that no
+  // suppression can match. verify_asan_link_order is off because the fixed
+  // clock is a preloaded library.
+  env.push_back(
+      "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1:"
+      "verify_asan_link_order=0");
+  env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
+  Child::Options run;
+  if (options.fixedClock) {
+    env.push_back(std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK);
+  }
+  run.argv = {BRAKKAFELL_GAME};
+  run.env = env;
+  run.cwd = BRAKKAFELL_ASSETS;
+  child_.emplace(run);
+}
+
+Game::~Game() {
+  if (child_) {
+    child_->kill();
+  }
+  child_.reset();
+  server_.reset();
+}
+
+std::string Game::tool(const std::vector<std::string>& argv) const {
+  std::vector<std::string> env = cleanEnvironment();
+  env.push_back("DISPLAY=" + server_->display());
+  Child run({argv, env, ""});
+  run.closeStdin();
+  run.waitExit(seconds(30));
+  return run.out();
+}
+
+bool Game::waitForFirstFrame() {
+  if (!server_ || !server_->ok()) {
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (window_.empty()) {
+      std::istringstream found(tool({"xdotool", "search", "--name", "^Brakkafell$"}));
+      found >> window_;
+    }
+    if (!window_.empty()) {
+      const Picture picture = screenshot();
+      if (picture.width > 0 && picture.at(2, 2) == SKY) {
+        pointAtWindow();
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return false;
+}
+
+void Game::pointAtWindow() {
+  tool({"xdotool", "mousemove", "--window", window_, "200", "200"});
+}
+
+void Game::keys(const std::vector<std::string>& names) {
+  std::vector<std::string> argv = {"xdotool", "key", "--delay", "20"};
+  argv.insert(argv.end(), names.begin(), names.end());
+  tool(argv);
+}
+
+void Game::drag(const std::vector<std::pair<int, int>>& points) {
+  const auto moveTo = [this](const std::pair<int, int>& p) {
+    tool({"xdotool", "mousemove", "--window", window_, std::to_string(p.first),
+          std::to_string(p.second)});
+  };
+  moveTo(points.front());
+  tool({"xdotool", "mousedown", "1"});
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    moveTo(points[i]);
+  }
+  tool({"xdotool", "mouseup", "1"});
+}
+
+Picture Game::screenshot() const {
+  Picture picture;
+  if (window_.empty()) {
+    return picture;
+  }
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr) {
+    return picture;
+  }
+  const Window window = std::strtoul(window_.c_str(), nullptr, 10);
+  const Window root = DefaultRootWindow(display);
+  XWindowAttributes attributes;
+  int left = 0;
+  int top = 0;
+  Window child;
+  // With no window manager the window sits at (-1, -1), partly off the
+  // screen, where the window itself cannot be read: read the screen instead
+  // and leave the pixels beyond its edge black.
+  if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+      attributes.map_state == IsViewable &&
+      XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child) != 0) {
+    const int x0 = std::max(left, 0);
+    const int y0 = std::max(top, 0);
+    const int x1 = std::min(left + attributes.width, DisplayWidth(display, 0));
+    const int y1 = std::min(top + attributes.height, DisplayHeight(display, 0));
+    XImage* image = x1 > x0 && y1 > y0
+                        ? XGetImage(display, root, x0, y0, static_cast<unsigned>(x1 - x0),
+                                    static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap)
+                        : nullptr;
+    if (image != nullptr) {
+      picture.width = attributes.width;
+      picture.height = attributes.height;
+      picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), 0);
+      for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+          picture.pixels[static_cast<std::size_t>((y - top) * picture.width + (x - left))] =
+              static_cast<std::uint32_t>(XGetPixel(image, x - x0, y - y0)) & 0xFFFFFF;
+        }
+      }
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(display);
+  return picture;
+}
+
+std::string controlsScreen() {
+  const std::string rule(74, '-');
+  return "\n" + rule + "\n" + "                 BRAKKAFELL CONTROLS\n" + rule + "\n" +
+         "WARNING: NUM LOCK MUST BE TURNED ON FOR THE CONTROLS TO FUNCTION PROPERLY!\n"
+         "Tank controls:\n"
+         "Press '6' and '4' to rotate left and right.\n"
+         "Press '8' and '2' to rotate up and down.\n"
+         "Press '+' and '-' to increase and decrease shot power.\n"
+         "Press ' ' to fire a bullet.\n"
+         "Camera controls:\n"
+         "Press 'z' to zoom in.\n"
+         "Press 'Z' to zoom out.\n"
+         "Press 'a' and 'A' to pan in the X direction.\n"
+         "Press 's' and 'S' to pan in the Y direction.\n"
+         "Press 'd' and 'D' to pan in the Z direction.\n"
+         "Click the mouse and drag to change the camera view angle.\n"
+         "\n" +
+         rule + "\n\n";
+}
+
+const char* const PROMPT = "Please enter the number of players (max 8): ";
+
+}  // namespace brakkafell::e2e

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brakkafell::e2e {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// A program run with its standard input, output and error on pipes. Output
+// is collected by two threads as it arrives.
+class Child {
+ public:
+  struct Options {
+    std::vector<std::string> argv;
+    std::vector<std::string> env;  // NAME=value, the whole environment
+    std::string cwd;
+  };
+
+  explicit Child(const Options& options);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void write(const std::string& text);
+  void closeStdin();
+
+  std::string out() const;
+  std::string err() const;
+  // Waits until the output holds text at or after offset from; true if so.
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout,
+                     std::size_t from = 0) const;
+
+  // The exit status, or 128 + the signal that ended it; empty on timeout.
+  std::optional<int> waitExit(std::chrono::milliseconds timeout);
+  bool running();
+  void kill();
+
+ private:
+  void collect(int fd, std::string& into);
+
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  std::optional<int> status_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable arrived_;
+  std::string out_;
+  std::string err_;
+  std::thread outReader_;
+  std::thread errReader_;
+};
+
+// The current environment without the variables a run sets itself.
+std::vector<std::string> cleanEnvironment();
+
+// A private virtual X server (Xvfb with llvmpipe GL), on the first free
+// display number it finds itself, so parallel runs never collide.
+class XServer {
+ public:
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool ok() const { return !display_.empty(); }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// A window's content as read back from the X server.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row from the top
+
+  Rgb at(int x, int y) const;
+  // How many pixels differ from the same pixel of other.
+  int differences(const Picture& other) const;
+  void savePpm(const std::string& path) const;
+};
+
+// One run of the game binary under its own X server, with a pipe for the
+// prompt held open, and the means to press keys, drag and look.
+class Game {
+ public:
+  struct Options {
+    bool fixedClock = true;  // time() at 2024-01-01 00:00:00 UTC: one fixed placement
+    bool withDisplay = true;
+  };
+
+  Game() : Game(Options{}) {}
+  explicit Game(const Options& options);
+  ~Game();
+
+  Child& process() { return *child_; }
+  std::string out() const { return child_->out(); }
+  std::string err() const { return child_->err(); }
+  bool waitForOutput(const std::string& text, std::size_t from = 0,
+                     std::chrono::milliseconds timeout = seconds(60)) const {
+    return child_->waitForOutput(text, timeout, from);
+  }
+  void answer(const std::string& line) { child_->write(line); }
+  std::optional<int> waitExit(std::chrono::milliseconds timeout = seconds(60)) {
+    return child_->waitExit(timeout);
+  }
+
+  // Waits until the window shows its first frame; false if it never does.
+  bool waitForFirstFrame();
+  // Keys as xdotool names them ("space", "plus", "period", "p", "P", "5").
+  void keys(const std::vector<std::string>& names);
+  // Holds the left button at from, moves through the points, releases.
+  void drag(const std::vector<std::pair<int, int>>& points);
+  Picture screenshot() const;
+
+ private:
+  std::string tool(const std::vector<std::string>& argv) const;
+  void pointAtWindow();
+
+  std::optional<XServer> server_;
+  std::optional<Child> child_;
+  std::string window_;
+};
+
+// The controls screen as the game prints it.
+std::string controlsScreen();
+extern const char* const PROMPT;
+constexpr Rgb SKY{166, 191, 255};
+
+}  // namespace brakkafell::e2e
