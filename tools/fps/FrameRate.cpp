@@ -1,0 +1,63 @@
+// Measures how many frames per second the game draws in its 400 x 400 window:
+// the game's own window set-up and callbacks with a two-player match, the
+// display callback counted. Nothing is printed while counting, so the
+// console costs the loop nothing. Run by tools/fps.sh.
+#include <GL/freeglut.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/Controls.h"
+#include "app/GameLoop.h"
+#include "app/GameWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames before counting starts are warm-up (first texture use, shaders).
+constexpr unsigned WARM_UP_MS = 1000;
+
+int measureMs = 5000;
+bool counting = false;
+long frames = 0;
+Clock::time_point start;
+
+void countingDisplay() {
+  brakkafell::display();
+  if (counting) {
+    ++frames;
+  }
+}
+
+void startCounting(int) {
+  counting = true;
+  frames = 0;
+  start = Clock::now();
+}
+
+void report(int) {
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::cout << frames << " frames in " << seconds << " s: " << frames / seconds
+            << " frames per second" << std::endl;
+  std::exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    measureMs = static_cast<int>(std::stod(argv[1]) * 1000);
+    --argc;
+    ++argv;
+  }
+  brakkafell::openGameWindow(&argc, argv, countingDisplay);
+  brakkafell::GameWorld = std::make_unique<brakkafell::World>(2);
+  glutTimerFunc(WARM_UP_MS, startCounting, 0);
+  glutTimerFunc(WARM_UP_MS + static_cast<unsigned>(measureMs), report, 0);
+  glutMainLoop();
+  return 0;
+}
