@@ -1,12 +1,13 @@
 /* Preloaded into the game by the end-to-end tests: time() answers
-   2024-01-01 00:00:00 UTC, so the tanks are placed the same way on every run.
+   2024-01-01 00:00:01 UTC, so the tanks are placed the same way on every run
+   (Red in view of the starting camera, Green far off along +x).
    Only time() is replaced; the clocks that drive the window system's timers
    run on. (faketime replaces clock_gettime as well, which deadlocks the
    sanitizer runtime while it starts.) */
 #include <time.h>
 
 time_t time(time_t* result) {
-  const time_t fixed = 1704067200;
+  const time_t fixed = 1704067201;
   if (result != 0) {
     *result = fixed;
   }

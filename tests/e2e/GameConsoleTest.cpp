@@ -9,6 +9,10 @@
 namespace brakkafell::e2e {
 namespace {
 
+// The texture reader's trace line carries no flush of its own: it shows with
+// the next line the game flushes.
+const std::string TEXTURE_TRACE = "imageIdx == 261900\n";
+
 std::string prompts(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) {
@@ -77,8 +81,9 @@ TEST_F(TwoPlayerGame, PauseStepAndUnmappedKeysAnswerOnTheConsole) {
   expectAfter({"5"}, controlsScreen());
   expectAfter({"P"}, controlsScreen());
   expectAfter({"p"}, "Resumed.\n");
-  EXPECT_EQ(game_.out(), controlsScreen() + PROMPT + "Paused.\nResumed.\nStepping...\n" +
-                             controlsScreen() + controlsScreen() + "Resumed.\n");
+  EXPECT_EQ(game_.out(), controlsScreen() + PROMPT + TEXTURE_TRACE +
+                             "Paused.\nResumed.\nStepping...\n" + controlsScreen() +
+                             controlsScreen() + "Resumed.\n");
   EXPECT_EQ(game_.err(), "");
 }
 
@@ -89,7 +94,7 @@ TEST_F(TwoPlayerGame, AShotOnTheGroundPassesTheTurnToGreen) {
   aim.insert(aim.end(), {"minus", "minus", "minus", "6", "6", "space"});
   game_.keys(aim);
   ASSERT_TRUE(game_.waitForOutput("Green's turn.\n", from)) << game_.out().substr(from);
-  EXPECT_EQ(game_.out().substr(from), "Whiff!\nGreen's turn.\n");
+  EXPECT_EQ(game_.out().substr(from), TEXTURE_TRACE + "Whiff!\nGreen's turn.\n");
   EXPECT_EQ(game_.err(), "");
 }
 
@@ -97,15 +102,15 @@ TEST_F(TwoPlayerGame, AShellFallingBackOnItsShooterEndsTheMatch) {
   const std::size_t from = game_.out().size();
   game_.keys({"space"});
   EXPECT_EQ(game_.waitExit(), 1);
-  EXPECT_EQ(game_.out().substr(from),
-            "Red has committed suicide!\n"
-            "Game Over.  Green is the winner!\n"
-            "\n"
-            "The scores for each of the players are as follows: \n"
-            "\n"
-            "Red killed 1 enemy tanks.\n"
-            "Green killed 0 enemy tanks.\n"
-            "\n");
+  EXPECT_EQ(game_.out().substr(from), TEXTURE_TRACE +
+                                          "Red has committed suicide!\n"
+                                          "Game Over.  Green is the winner!\n"
+                                          "\n"
+                                          "The scores for each of the players are as follows: \n"
+                                          "\n"
+                                          "Red killed 1 enemy tanks.\n"
+                                          "Green killed 0 enemy tanks.\n"
+                                          "\n");
   EXPECT_EQ(game_.err(), "");
 }
 

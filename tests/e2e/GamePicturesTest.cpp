@@ -80,6 +80,8 @@ TEST_F(GamePictures, PanZoomAndDragMoveTheView) {
 }
 
 TEST_F(GamePictures, ShowAShellInFlight) {
+  // Tilted 30 degrees, so that the shell leaves the line of the power bar.
+  game_.keys(std::vector<std::string>(16, "8"));
   const Picture before = settled();
   EXPECT_EQ(count(before, isYellow), 0);
   // Fired while paused, the shell waits at the barrel's tip.

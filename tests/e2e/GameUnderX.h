@@ -101,7 +101,7 @@ struct Picture {
 class Game {
  public:
   struct Options {
-    bool fixedClock = true;  // time() at 2024-01-01 00:00:00 UTC: one fixed placement
+    bool fixedClock = true;  // time() at 2024-01-01 00:00:01 UTC: one fixed placement
     bool withDisplay = true;
   };
 
