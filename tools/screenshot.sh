@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's picture: the optimised game under Xvfb with two players,
-# the camera pulled back a little, Red's shell on its way, saved as PNG.
+# placed as on 2024-01-01 00:00:01 UTC (the clock fixed by the end-to-end
+# tests' preload), after the keys in BRAKKAFELL_SHOT_KEYS (xdotool names;
+# default: zoom out twice), saved as PNG.
 # Usage: bash tools/screenshot.sh [out.png]   (default docs/screenshot.png)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,13 +13,15 @@ source "$root/tools/xvfb.sh"
 cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target brakkafell >/dev/null
+clock=$(mktemp -d)
+cc -shared -fPIC -O2 -o "$clock/libfixed_clock.so" "$root/tests/e2e/FixedClock.c"
 brakkafell_start_xvfb
 mkdir -p "$(dirname "$out")"
 cd "$root/assets"
 # The prompt is answered at once; the pipe stays open while the game runs.
-{ echo 2; sleep 30; } | "$root/build/release/brakkafell" >/dev/null &
+{ echo 2; sleep 30; } | LD_PRELOAD="$clock/libfixed_clock.so" "$root/build/release/brakkafell" >/dev/null &
 game=$!
-trap 'kill "$game" 2>/dev/null; kill "$BRAKKAFELL_XVFB_PID" 2>/dev/null' EXIT
+trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; kill "$BRAKKAFELL_XVFB_PID" 2>/dev/null; rm -rf "$clock"; true' EXIT
 window=""
 for _ in $(seq 100); do
   window=$(xdotool search --name '^Brakkafell$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
@@ -28,7 +32,7 @@ done
 xdotool windowmove "$window" 0 0
 xdotool mousemove --window "$window" 200 200
 sleep 1
-xdotool key --delay 30 ${BRAKKAFELL_SHOT_KEYS:-p}
+xdotool key --delay 30 ${BRAKKAFELL_SHOT_KEYS:-Z Z}
 sleep 0.5
 xwd -id "$window" -silent | convert xwd:- "$out"
 echo "$out"

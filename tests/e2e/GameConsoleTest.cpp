@@ -114,5 +114,12 @@ TEST_F(TwoPlayerGame, AShellFallingBackOnItsShooterEndsTheMatch) {
   EXPECT_EQ(game_.err(), "");
 }
 
+TEST_F(TwoPlayerGame, ClosingTheWindowEndsTheGameQuietly) {
+  game_.keys({"space"});
+  game_.closeWindow();
+  EXPECT_EQ(game_.waitExit(), 0);
+  EXPECT_EQ(game_.err(), "");
+}
+
 }  // namespace
 }  // namespace brakkafell::e2e

@@ -357,6 +357,24 @@ void Game::drag(const std::vector<std::pair<int, int>>& points) {
   tool({"xdotool", "mouseup", "1"});
 }
 
+void Game::closeWindow() {
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr) {
+    return;
+  }
+  // What a window manager sends when the player closes the window.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::strtoul(window_.c_str(), nullptr, 10);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
+
 Picture Game::screenshot() const {
   Picture picture;
   if (window_.empty()) {

@@ -127,6 +127,8 @@ class Game {
   void keys(const std::vector<std::string>& names);
   // Holds the left button at from, moves through the points, releases.
   void drag(const std::vector<std::pair<int, int>>& points);
+  // Asks the game to close its window, as a window manager would.
+  void closeWindow();
   Picture screenshot() const;
 
  private:
