@@ -21,7 +21,15 @@ cd "$root/assets"
 # The prompt is answered at once; the pipe stays open while the game runs.
 { echo 2; sleep 30; } | LD_PRELOAD="$clock/libfixed_clock.so" "$root/build/release/brakkafell" >/dev/null &
 game=$!
-trap 'kill "$game" 2>/dev/null; wait "$game" 2>/dev/null; kill "$BRAKKAFELL_XVFB_PID" 2>/dev/null; rm -rf "$clock"; true' EXIT
+stop() {
+  set +e
+  kill "$game" 2>/dev/null
+  wait "$game" 2>/dev/null
+  kill "$BRAKKAFELL_XVFB_PID" 2>/dev/null
+  wait "$BRAKKAFELL_XVFB_PID" 2>/dev/null
+  rm -rf "$clock"
+}
+trap stop EXIT
 window=""
 for _ in $(seq 100); do
   window=$(xdotool search --name '^Brakkafell$' 2>/dev/null | head -n1) && [ -n "$window" ] && break

@@ -5,7 +5,7 @@ brakkafell_start_xvfb() {
   numberFile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$numberFile" >/dev/null 2>&1 &
   BRAKKAFELL_XVFB_PID=$!
-  trap 'kill "$BRAKKAFELL_XVFB_PID" 2>/dev/null; wait "$BRAKKAFELL_XVFB_PID" 2>/dev/null; true' EXIT
+  trap 'set +e; kill "$BRAKKAFELL_XVFB_PID" 2>/dev/null; wait "$BRAKKAFELL_XVFB_PID" 2>/dev/null' EXIT
   local tries=0
   until [ -s "$numberFile" ] && grep -q . "$numberFile"; do
     tries=$((tries + 1))
