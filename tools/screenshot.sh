@@ -18,9 +18,12 @@ cc -shared -fPIC -O2 -o "$clock/libfixed_clock.so" "$root/tests/e2e/FixedClock.c
 brakkafell_start_xvfb
 mkdir -p "$(dirname "$out")"
 cd "$root/assets"
-# The prompt is answered at once; the pipe stays open while the game runs.
-{ echo 2; sleep 30; } | LD_PRELOAD="$clock/libfixed_clock.so" "$root/build/release/brakkafell" >/dev/null &
+# The prompt is answered at once; its pipe stays open while the game runs.
+mkfifo "$clock/answers"
+LD_PRELOAD="$clock/libfixed_clock.so" "$root/build/release/brakkafell" <"$clock/answers" >/dev/null &
 game=$!
+exec 4>"$clock/answers"
+echo 2 >&4
 stop() {
   set +e
   kill "$game" 2>/dev/null
