@@ -26,5 +26,5 @@ BRAKKAFELL_BUILD_PACKAGES=(
 # benchmark libraries, and a virtual X server with tools to drive and see it.
 BRAKKAFELL_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick faketime libx11-dev
+  xvfb xauth xdotool x11-apps imagemagick libx11-dev
 )
