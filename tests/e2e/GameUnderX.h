@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "ControlsScreen.h"
+
 namespace brakkafell::e2e {
 
 using std::chrono::milliseconds;
@@ -140,8 +142,7 @@ class Game {
   std::string window_;
 };
 
-// The controls screen as the game prints it.
-std::string controlsScreen();
+using test::controlsScreen;
 extern const char* const PROMPT;
 constexpr Rgb SKY{166, 191, 255};
 
