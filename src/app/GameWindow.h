@@ -15,6 +15,7 @@ namespace brakkafell {
 // replace. The frame-rate tool passes its own display callback, which counts
 // frames around display().
 inline void openGameWindow(int* argc, char** argv, void (*displayCallback)() = display) {
+  installXlibHandlers();
   glutInitErrorFunc(windowSystemError);
   glutInitWarningFunc(windowSystemWarning);
   glutInitWindowSize(windowWidth, windowHeight);

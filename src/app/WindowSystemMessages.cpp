@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include <X11/Xlib.h>
+
 namespace brakkafell {
 
 void windowSystemError(const char* format, va_list args) {
@@ -15,5 +17,31 @@ void windowSystemError(const char* format, va_list args) {
 }
 
 void windowSystemWarning(const char* /*format*/, va_list /*args*/) {}
+
+namespace {
+
+// Ends at once, without exit handlers: some of them would talk to the
+// display again, and a lost connection would only fail once more.
+[[noreturn]] void endWithWindowSystemError(const char* reason) {
+  std::cout << "Window system error: " << reason << std::endl;
+  std::_Exit(1);
+}
+
+int connectionLost(Display* /*display*/) {
+  endWithWindowSystemError("the connection to the display was lost");
+}
+
+int protocolError(Display* display, XErrorEvent* event) {
+  char reason[256];
+  XGetErrorText(display, event->error_code, reason, sizeof reason);
+  endWithWindowSystemError(reason);
+}
+
+}  // namespace
+
+void installXlibHandlers() {
+  XSetIOErrorHandler(connectionLost);
+  XSetErrorHandler(protocolError);
+}
 
 }  // namespace brakkafell

@@ -15,4 +15,10 @@ namespace brakkafell {
 // Warnings change nothing in the game and are dropped.
 void windowSystemWarning(const char* format, va_list args);
 
+// Xlib's own fatal errors (the display connection lost, a protocol error)
+// would be printed on standard error; they too become one line on standard
+// output and the program ends with status 1, as Xlib itself would end it.
+// Installed before glutInit.
+void installXlibHandlers();
+
 }  // namespace brakkafell

@@ -121,5 +121,15 @@ TEST_F(TwoPlayerGame, ClosingTheWindowEndsTheGameQuietly) {
   EXPECT_EQ(game_.err(), "");
 }
 
+TEST_F(TwoPlayerGame, LosingTheDisplayEndsTheGameWithOneLine) {
+  const std::size_t from = game_.out().size();
+  game_.stopXServer();
+  EXPECT_EQ(game_.waitExit(), 1);
+  EXPECT_EQ(
+      game_.out().substr(from),
+      TEXTURE_TRACE + std::string("Window system error: the connection to the display was lost\n"));
+  EXPECT_EQ(game_.err(), "");
+}
+
 }  // namespace
 }  // namespace brakkafell::e2e

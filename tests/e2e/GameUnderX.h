@@ -131,6 +131,8 @@ class Game {
   void drag(const std::vector<std::pair<int, int>>& points);
   // Asks the game to close its window, as a window manager would.
   void closeWindow();
+  // Ends the X server under the running game, as when a session goes away.
+  void stopXServer() { server_.reset(); }
   Picture screenshot() const;
 
  private:
