@@ -82,7 +82,7 @@ const PassCase PASS_CASES[] = {
     {"FaceContactInTheStep", {0.25, 0.5, 0.25}, {0, -0.6, 0}, {}, {}, "Whiff!", {}},
     {"FaceContactBeyondTheStep", {0.25, 0.5, 0.25}, {0, -0.4, 0}, {}, {}, "", {}},
     // Face contact sooner than 0.0001 into the step does not count: a shell
-    // already within the clearance passes through.
+    // that reaches the clearance that early passes through.
     {"FaceContactTooSoon", {0.25, 0.020105, 0.25}, {0, -0.1, 0}, {}, {}, "", {}},
     // No face test for a shell rising through the facet from below.
     {"RisingFromBelow", {0.25, -0.5, 0.25}, {0, 0.6, 0}, {}, {}, "", {}},
@@ -109,6 +109,15 @@ const PassCase PASS_CASES[] = {
      "Red has killed Green!",
      1},
     {"TankOutOfReach", {0, 0.2, 0}, {1, 0, 0}, {{1, {0.5, 0.48, 0}}}, {}, "", {}},
+    // The reach is the two radii and the tolerance, 0.2701: a miss by
+    // 0.27005 still hits.
+    {"TankJustBeyondTheRadii",
+     {0, 0.2, 0},
+     {1, 0, 0},
+     {{1, {0.5, 0.47005, 0}}},
+     {},
+     "Red has killed Green!",
+     1},
     // Of two tanks within reach, the one passed more closely.
     {"NearerPassingTank",
      {0, 0.2, 0},
@@ -160,6 +169,33 @@ const PassCase PASS_CASES[] = {
      {},
      "Red has killed Green!",
      1},
+    // A contact backed off to before the step's start is floored at 0.0001,
+    // not 0, so a tank passed within 0.00005 (keyed 0.00005) comes first:
+    // for an edge alone (leaving edge 2-0 from its middle) and for a corner
+    // (leaving corner 2).
+    {"EdgeTimeFlooredLosesToATankOnThePath",
+     {0.5, 0.01, 0},
+     {0, 0, -1},
+     {{1, {0.50005, 0.01, -0.5}}},
+     {},
+     "Red has killed Green!",
+     1},
+    {"CornerTimeFlooredLosesToATankOnThePath",
+     {1, 0.01, 0},
+     {0, 0, -1},
+     {{1, {1.00005, 0.01, -0.5}}},
+     {},
+     "Red has killed Green!",
+     1},
+    // Passing 0.02 above corner 2 at half a step: the corner backs off by
+    // 0.0201 / 0.5 to a time of 0.4598, just before a tank keyed 0.4599.
+    {"CornerTimeBackedOffBeatsLaterTank",
+     {1, 0.02, -0.25},
+     {0, 0, 0.5},
+     {{1, {1.22995, 0.02, 0}}},
+     {},
+     "Whiff!",
+     {}},
     // Crossing edge 0-1 early (time about 0.067) and passing corner 2 late
     // (about 0.9): the corner's time replaces the edge's, so a tank keyed 0.2
     // comes first.
