@@ -176,6 +176,35 @@ TEST_F(WorldPlacement, RejectsACandidateAtExactlyTheCloseness) {
   expectSame(world.getTank(1).getLoc(), accepted, "tank 1");
 }
 
+TEST_F(WorldPlacement, MeasuresClosenessWithTheHeights) {
+  // On a chequered map of heights 0 and 2, find a seed whose second
+  // candidate lies within 1.0 of the first across the ground but farther in
+  // three dimensions: it is accepted.
+  std::vector<double> chequered(45 * 45);
+  for (int k = 0; k < 45 * 45; ++k) {
+    chequered[k] = (k / 45 + k % 45) % 2 == 0 ? 0.0 : 2.0;
+  }
+  const auto across = [](const Vector& a, const Vector& b) {
+    return Vector(a.x, 0, a.z).distance(Vector(b.x, 0, b.z));
+  };
+  std::uint32_t seed = 0;
+  Vector first, second;
+  for (std::uint32_t s = 1; s < 200000 && seed == 0; ++s) {
+    Random::seed(s);
+    first = nextCandidate(chequered.data());
+    second = nextCandidate(chequered.data());
+    const bool inside = first.x < 14.3 && first.z < 14.3 && second.x < 14.3 && second.z < 14.3;
+    if (inside && across(first, second) <= 1.0 && second.distance(first) > 1.0) {
+      seed = s;
+    }
+  }
+  ASSERT_NE(seed, 0u);
+
+  const World world(2, seed, World::ATTEMPT_BUDGET, chequered.data());
+  expectSame(world.getTank(0).getLoc(), first, "tank 0");
+  expectSame(world.getTank(1).getLoc(), second, "tank 1");
+}
+
 TEST_F(WorldPlacement, SpentBudgetSendsEveryTankToItsDefaultPlace) {
   // Seed 7 places four tanks at their first attempts, so a budget of four is
   // just enough; any less and the attempt past the budget reverts, even when
