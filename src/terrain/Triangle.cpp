@@ -134,7 +134,7 @@ void Triangle::standardize() {
     glLoadIdentity();
     glRotatef(angle1, static_cast<float>(axis1.x), static_cast<float>(axis1.y),
               static_cast<float>(axis1.z));
-    float r1[16];
+    float r1[16] = {};
     glGetFloatv(GL_MODELVIEW_MATRIX, r1);
     d1 = rotate(r1, d1);
   } else if (e == -X) {
