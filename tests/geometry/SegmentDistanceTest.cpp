@@ -48,6 +48,12 @@ TEST(LineLineMinimumDistance, CorrectsTheLineParametersByTheTable) {
       {"below, inside", {0, 0, 0}, {2, 0, 0}, {-3, -1, 1}, {-3, 1, 1}, 0.0, 0.5},
       // Line parameters 2.5 and 0.5.
       {"above, inside", {0, 0, 0}, {2, 0, 0}, {5, -1, 1}, {5, 1, 1}, 1.0, 0.5},
+      // The same rows where the projected end decides the answer (projecting
+      // the other end would give another value).
+      {"inside, below, reprojected", {0, 0, 0}, {2, 0, 0}, {0.5, 1, 0}, {1.5, 2, 1}, 0.25, 0.0},
+      {"inside, above, reprojected", {0, 0, 0}, {2, 0, 0}, {1.5, 2, 1}, {0.5, 1, 0}, 0.25, 1.0},
+      {"below, inside, reprojected", {0, 0, 0}, {2, 0, 0}, {-1, -1, 1}, {-2, 1, 1}, 0.0, 0.2},
+      {"above, inside, reprojected", {0, 0, 0}, {2, 0, 0}, {3, -1, 1}, {4, 1, 1}, 1.0, 0.2},
       // Line parameters -0.5 and 1.5: both set to ends without projecting.
       {"below, above", {0, 0, 0}, {2, 0, 0}, {-1, -3, 1}, {-1, -1, 1}, 0.0, 1.0},
       // Line parameters 1.5 and -0.25.

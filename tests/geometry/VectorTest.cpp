@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "ConsoleCapture.h"
+
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <string>
 
 namespace brakkafell {
@@ -13,13 +14,12 @@ namespace {
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
 
-// Captures what print() writes to std::cout.
+// Captures what print() writes to std::cout; it flushes once, at the end.
 std::string printed(const Vector& v) {
-  std::ostringstream out;
-  std::streambuf* old = std::cout.rdbuf(out.rdbuf());
+  test::CoutCapture console;
   v.print();
-  std::cout.rdbuf(old);
-  return out.str();
+  EXPECT_EQ(console.flushes(), test::lineEnds(console.text()));
+  return console.text();
 }
 
 struct EqualityCase {

@@ -172,6 +172,14 @@ TEST_F(TerrainTest, ComesOutTheSameFromTheStartingState) {
   EXPECT_GT(differing, 0);
 }
 
+TEST_F(TerrainTest, HeightsFromTheStartingStateAreTheKnownOnes) {
+  // Worked out independently from the generation rules (draws from state 1,
+  // times 1/32767 times 8, eight passes, zero rim): any change to the number
+  // of passes, the scale or the order of the arithmetic moves them.
+  EXPECT_EQ(terrain->getMap()[46], 3.8093749059125228);
+  EXPECT_EQ(terrain->getMap()[22 * 45 + 22], 4.5159590900723288);
+}
+
 TEST_F(TerrainTest, GridAvgCountsThePointTwiceInItsWindow) {
   double* map = terrain->getMap();
   for (int k = 0; k < N * N; ++k) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleCapture.h"
 #include "FrameChecks.h"
 #include "HeadlessGL.h"
 
@@ -133,13 +134,23 @@ TEST_F(TriangleTest, RestoresTheModelViewMatrixAndStack) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(TriangleTest, LeavesAnEdgeWithinTheToleranceOfXUnturned) {
+  // P2 - P0 = (1, 0.00005, 0) counts as +x, so there is no first turn: the
+  // edge keeps its 0.00005 off the axis (an exact comparison would turn it
+  // onto the axis, to within float rounding).
+  const Triangle t(Vector(1, 2, 3), Vector(1.5, 3, 3.5), Vector(2, 2.00005, 3));
+  const Vector& far = t.getStdVertices()[2];
+  EXPECT_NEAR(std::hypot(far.y, far.z), 0.00005, 2e-6);
+}
+
 TEST_F(TriangleTest, KeepsThePlaceholdersForCornersThatCollinearAccepts) {
   const Triangle t(Vector(1, 1, 1), Vector(2, 2, 2), Vector(3, 3, 3));
-  testing::internal::CaptureStdout();
+  CoutCapture console;
   t.print();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(console.text(),
             "Vertices:\n<1, 1, 1>\n<2, 2, 2>\n<3, 3, 3>\n"
             "Standardized vertices:\n<5, -1, 10>\n<1, 1, 1>\n<2, 3, 4>\n");
+  EXPECT_EQ(console.flushes(), lineEnds(console.text()));
   const float* m = t.getTmatrix();
   for (int k = 0; k < 16; ++k) {
     EXPECT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f) << "element " << k;
