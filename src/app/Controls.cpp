@@ -47,6 +47,11 @@ void placeCamera() {
 }
 
 void display() {
+  // Before the players are known there is nothing to draw (the window may be
+  // exposed while the console waits).
+  if (!GameWorld) {
+    return;
+  }
   placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();

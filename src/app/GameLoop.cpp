@@ -69,7 +69,12 @@ void read() {
   if (!players) {
     std::exit(END_OF_INPUT_STATUS);
   }
+  // The window is open while the console waits, and keys typed into it are
+  // queued. Dispatch them now, while there is no World, so that they are
+  // ignored rather than acted on once the match has begun.
+  glutMainLoopEvent();
   GameWorld = std::make_unique<World>(*players);
+  glutPostRedisplay();
 }
 
 void timeStep(int /*value*/) {

@@ -326,6 +326,14 @@ TEST(PlaceCamera, FollowsZoomPanAndTheAngles) {
 
 using Display = test::ShellWithWorld;
 
+TEST(DisplayWithoutWorld, DrawsNothing) {
+  // The window can be exposed while the console still waits for the players.
+  test::resetShell();
+  display();
+  EXPECT_EQ(test::glutCalls().swapBuffers, 0);
+  EXPECT_EQ(test::glutCalls().postRedisplay, 0);
+}
+
 TEST_F(Display, ClearsDrawsTheMatchAndSwapsOnce) {
   glClearColor(0.65f, 0.75f, 1.0f, 0.0f);
   glMatrixMode(GL_PROJECTION);

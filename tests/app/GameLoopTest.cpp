@@ -91,6 +91,10 @@ TEST(Read, CreatesTheWorldForTheFirstValidAnswer) {
   }
   ASSERT_TRUE(GameWorld);
   EXPECT_EQ(GameWorld->getNumPlayers(), 3);
+  // Input queued in the window while the console waited is dispatched once,
+  // before the World exists; then the first frame is asked for.
+  EXPECT_EQ(test::glutCalls().mainLoopEvents, 1);
+  EXPECT_EQ(test::glutCalls().postRedisplay, 1);
   test::resetShell();
 }
 

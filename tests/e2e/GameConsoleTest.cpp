@@ -65,6 +65,23 @@ TEST(GameStart, EndsWithStatusTwoAtTheEndOfInputAtThePrompt) {
   EXPECT_EQ(game.err(), "");
 }
 
+TEST(GameStart, KeysTypedIntoTheWindowBeforeTheAnswerAreIgnored) {
+  // A player who types the answer into the window rather than the console:
+  // nothing of it reaches the match, which starts running and aimed as new.
+  Game game;
+  ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.err();
+  ASSERT_TRUE(game.waitForWindow());
+  game.keys({"p", "2", "space", "Return"});
+  std::this_thread::sleep_for(milliseconds(300));
+  game.answer("2\n");
+  ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+  const std::size_t from = game.out().size();
+  game.keys({"p"});
+  ASSERT_TRUE(game.waitForOutput("Paused.\n", from)) << game.out();
+  EXPECT_EQ(game.out(), controlsScreen() + PROMPT + TEXTURE_TRACE + "Paused.\n");
+  EXPECT_EQ(game.err(), "");
+}
+
 TEST(GameStart, WithoutADisplayEndsWithOneLineAndStatusOne) {
   Game::Options options;
   options.withDisplay = false;

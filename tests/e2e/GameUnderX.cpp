@@ -291,7 +291,7 @@ Game::Game(const Options& options) {
   }
   run.argv = {BRAKKAFELL_GAME};
   run.env = env;
-  run.cwd = BRAKKAFELL_ASSETS;
+  run.cwd = options.withTexture ? BRAKKAFELL_ASSETS : "";
   child_.emplace(run);
 }
 
@@ -313,6 +313,14 @@ std::string Game::tool(const std::vector<std::string>& argv) const {
 }
 
 bool Game::waitForFirstFrame() {
+  return waitFor(true);
+}
+
+bool Game::waitForWindow() {
+  return waitFor(false);
+}
+
+bool Game::waitFor(bool firstFrame) {
   if (!server_ || !server_->ok()) {
     return false;
   }
@@ -323,8 +331,8 @@ bool Game::waitForFirstFrame() {
       found >> window_;
     }
     if (!window_.empty()) {
-      const Picture picture = screenshot();
-      if (picture.width > 0 && picture.at(2, 2) == SKY) {
+      const Picture picture = firstFrame ? screenshot() : Picture{};
+      if (!firstFrame || (picture.width > 0 && picture.at(2, 2) == SKY)) {
         pointAtWindow();
         return true;
       }

@@ -105,6 +105,9 @@ class Game {
   struct Options {
     bool fixedClock = true;  // time() at 2024-01-01 00:00:01 UTC: one fixed placement
     bool withDisplay = true;
+    // Started from the assets folder, where stone.bmp is; otherwise from the
+    // test's own folder, which has no texture.
+    bool withTexture = true;
   };
 
   Game() : Game(Options{}) {}
@@ -125,6 +128,8 @@ class Game {
 
   // Waits until the window shows its first frame; false if it never does.
   bool waitForFirstFrame();
+  // Waits until the window exists (drawn or not) and points at it.
+  bool waitForWindow();
   // Keys as xdotool names them ("space", "plus", "period", "p", "P", "5").
   void keys(const std::vector<std::string>& names);
   // Holds the left button at from, moves through the points, releases.
@@ -138,6 +143,7 @@ class Game {
  private:
   std::string tool(const std::vector<std::string>& argv) const;
   void pointAtWindow();
+  bool waitFor(bool firstFrame);
 
   std::optional<XServer> server_;
   std::optional<Child> child_;

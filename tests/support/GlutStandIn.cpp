@@ -50,6 +50,10 @@ void glutSwapBuffers(void) {
   ++glutCalls().swapBuffers;
 }
 
+void glutMainLoopEvent(void) {
+  ++glutCalls().mainLoopEvents;
+}
+
 void glutTimerFunc(unsigned int time, void (*callback)(int), int value) {
   glutCalls().timers.push_back({time, callback, value});
 }

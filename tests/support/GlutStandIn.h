@@ -5,8 +5,9 @@
 
 namespace brakkafell::test {
 
-// GLUT needs a window of its own before it draws a sphere or posts a redisplay,
-// so the headless tests link this stand-in instead of the real library. It
+// GLUT needs a window of its own before it draws a sphere, posts a redisplay
+// or dispatches events, so the headless tests link this stand-in instead of
+// the real library. It
 // records every call; spheres are drawn with GLU's quadric at the same place
 // and size so that pictures still show them. The real GLUT is exercised by the
 // end-to-end tests of the game binary.
@@ -27,6 +28,7 @@ struct TimerCall {
 struct GlutCalls {
   int postRedisplay = 0;
   int swapBuffers = 0;
+  int mainLoopEvents = 0;
   std::vector<SphereCall> spheres;
   std::vector<TimerCall> timers;
 };
