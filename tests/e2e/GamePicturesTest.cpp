@@ -65,6 +65,26 @@ TEST_F(GamePictures, AtStartShowSkyTerrainAndRedsPowerBar) {
   EXPECT_GT(count(picture, isWhite), 10);
 }
 
+TEST_F(GamePictures, TheGroundWearsTheStoneTexture) {
+  // The same match started where there is no stone.bmp shows the ground in
+  // its plain height shading: the texture changes much of the picture.
+  Game::Options options;
+  options.withTexture = false;
+  Game plain(options);
+  ASSERT_TRUE(plain.waitForOutput(PROMPT)) << plain.err();
+  plain.answer("2\n");
+  ASSERT_TRUE(plain.waitForFirstFrame()) << plain.out() << plain.err();
+  plain.keys({"p"});
+  ASSERT_TRUE(plain.waitForOutput("Paused.\n"));
+  std::this_thread::sleep_for(milliseconds(300));
+  const Picture untextured = plain.screenshot();
+  EXPECT_EQ(plain.err(), "");
+
+  const Picture textured = settled();
+  const int sky = count(textured, isSky);
+  EXPECT_GT(textured.differences(untextured), (400 * 400 - sky) / 2);
+}
+
 TEST_F(GamePictures, PanZoomAndDragMoveTheView) {
   Picture last = settled();
   const std::vector<std::vector<std::string>> moves = {{"a", "a"}, {"s"}, {"D"}, {"Z", "Z"}};
