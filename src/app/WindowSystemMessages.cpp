@@ -1,27 +1,18 @@
 #include "app/WindowSystemMessages.h"
 
+#include <X11/Xlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
-#include <X11/Xlib.h>
-
 namespace brakkafell {
-
-void windowSystemError(const char* format, va_list args) {
-  char message[512];
-  std::vsnprintf(message, sizeof message, format, args);
-  std::cout << "Window system error: " << message << std::endl;
-  // freeglut goes on with a broken state if its error handler returns.
-  std::exit(1);
-}
-
-void windowSystemWarning(const char* /*format*/, va_list /*args*/) {}
 
 namespace {
 
-// Ends at once, without exit handlers: some of them would talk to the
-// display again, and a lost connection would only fail once more.
+// Ends at once, without exit handlers: some of them (the GL driver's) would
+// talk to the display again, and a broken connection would only fail once
+// more, with messages of its own.
 [[noreturn]] void endWithWindowSystemError(const char* reason) {
   std::cout << "Window system error: " << reason << std::endl;
   std::_Exit(1);
@@ -38,6 +29,15 @@ int protocolError(Display* display, XErrorEvent* event) {
 }
 
 }  // namespace
+
+void windowSystemError(const char* format, va_list args) {
+  // freeglut goes on with a broken state if its error handler returns.
+  char message[512];
+  std::vsnprintf(message, sizeof message, format, args);
+  endWithWindowSystemError(message);
+}
+
+void windowSystemWarning(const char* /*format*/, va_list /*args*/) {}
 
 void installXlibHandlers() {
   XSetIOErrorHandler(connectionLost);
