@@ -6,7 +6,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/tools/packages.sh"
 brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}"
 cd "$root"
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)"
+# The build stays out of the game's console unless it fails.
+mkdir -p build
+log="$root/build/release.log"
+if ! { cmake --preset release && cmake --build --preset release -j"$(nproc)"; } >"$log" 2>&1; then
+  cat "$log"
+  echo "Building the game failed; the log above is also in $log."
+  exit 1
+fi
 cd "$root/assets"
 exec "$root/build/release/brakkafell" "$@"

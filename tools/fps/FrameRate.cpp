@@ -50,7 +50,14 @@ void report(int) {
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    measureMs = static_cast<int>(std::stod(argv[1]) * 1000);
+    // Whole seconds from 1 to an hour; anything else is a usage error.
+    char* end = nullptr;
+    const long seconds = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || seconds < 1 || seconds > 3600) {
+      std::cout << "usage: fps.sh [seconds, 1 to 3600]" << std::endl;
+      return 2;
+    }
+    measureMs = static_cast<int>(seconds * 1000);
     --argc;
     ++argv;
   }
