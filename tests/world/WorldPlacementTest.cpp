@@ -68,6 +68,23 @@ Vector nextCandidate(const double* heights) {
   return Vector(x, heights[World::heightIndex(z) * 45 + World::heightIndex(x)], z);
 }
 
+// Well inside the upper bound of placement.
+bool inBounds(const Vector& candidate) {
+  return candidate.x < 14.3 && candidate.z < 14.3;
+}
+
+// The first seed from which the draws pass the test, or 0 if none does.
+template <typename Test>
+std::uint32_t firstSeedWhere(Test passes) {
+  for (std::uint32_t seed = 1; seed < 200000; ++seed) {
+    Random::seed(seed);
+    if (passes()) {
+      return seed;
+    }
+  }
+  return 0;
+}
+
 class WorldPlacement : public ::testing::Test {
  protected:
   void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
@@ -156,19 +173,14 @@ TEST_F(WorldPlacement, RejectsACandidateAtExactlyTheCloseness) {
   // On flat ground, find a seed whose second candidate lies exactly 1.0 from
   // the first and whose third would be accepted.
   const std::vector<double> flat(45 * 45, 0.0);
-  std::uint32_t seed = 0;
   Vector first, tooClose, accepted;
-  for (std::uint32_t s = 1; s < 200000 && seed == 0; ++s) {
-    Random::seed(s);
+  const std::uint32_t seed = firstSeedWhere([&] {
     first = nextCandidate(flat.data());
     tooClose = nextCandidate(flat.data());
     accepted = nextCandidate(flat.data());
-    const bool inside = first.x < 14.3 && first.z < 14.3 && tooClose.x < 14.3 &&
-                        tooClose.z < 14.3 && accepted.x < 14.3 && accepted.z < 14.3;
-    if (inside && tooClose.distance(first) == 1.0 && accepted.distance(first) > 1.0) {
-      seed = s;
-    }
-  }
+    return inBounds(first) && inBounds(tooClose) && inBounds(accepted) &&
+           tooClose.distance(first) == 1.0 && accepted.distance(first) > 1.0;
+  });
   ASSERT_NE(seed, 0u);
 
   const World world(2, seed, World::ATTEMPT_BUDGET, flat.data());
@@ -187,17 +199,13 @@ TEST_F(WorldPlacement, MeasuresClosenessWithTheHeights) {
   const auto across = [](const Vector& a, const Vector& b) {
     return Vector(a.x, 0, a.z).distance(Vector(b.x, 0, b.z));
   };
-  std::uint32_t seed = 0;
   Vector first, second;
-  for (std::uint32_t s = 1; s < 200000 && seed == 0; ++s) {
-    Random::seed(s);
+  const std::uint32_t seed = firstSeedWhere([&] {
     first = nextCandidate(chequered.data());
     second = nextCandidate(chequered.data());
-    const bool inside = first.x < 14.3 && first.z < 14.3 && second.x < 14.3 && second.z < 14.3;
-    if (inside && across(first, second) <= 1.0 && second.distance(first) > 1.0) {
-      seed = s;
-    }
-  }
+    return inBounds(first) && inBounds(second) && across(first, second) <= 1.0 &&
+           second.distance(first) > 1.0;
+  });
   ASSERT_NE(seed, 0u);
 
   const World world(2, seed, World::ATTEMPT_BUDGET, chequered.data());
