@@ -5,9 +5,9 @@
 # Usage: bash tools/fps.sh [seconds]   (default 5)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$root/tools/packages.sh"
+source "$root/tools/lib/packages.sh"
 brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}" xvfb
-source "$root/tools/xvfb.sh"
+source "$root/tools/lib/xvfb.sh"
 cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target brakkafell_fps >/dev/null

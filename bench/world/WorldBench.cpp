@@ -7,8 +7,8 @@
 
 #include "CountingAllocator.h"
 #include "HeadlessGL.h"
-#include "app/SoundCue.h"
 #include "geometry/Random.h"
+#include "sound/SoundCue.h"
 #include "world/World.h"
 
 namespace brakkafell {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/SoundCue.h"
 #include "geometry/Constants.h"
+#include "sound/SoundCue.h"
 
 namespace brakkafell {
 

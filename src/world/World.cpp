@@ -8,10 +8,10 @@
 #include <ctime>
 #include <iostream>
 
-#include "app/SoundCue.h"
 #include "geometry/Constants.h"
 #include "geometry/Random.h"
 #include "geometry/SegmentDistance.h"
+#include "sound/SoundCue.h"
 
 namespace brakkafell {
 

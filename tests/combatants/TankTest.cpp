@@ -12,8 +12,8 @@
 
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
-#include "app/SoundCue.h"
 #include "geometry/Constants.h"
+#include "sound/SoundCue.h"
 
 namespace brakkafell {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "HeadlessGL.h"
-#include "app/SoundCue.h"
 #include "combatants/Bullet.h"
 #include "geometry/Vector.h"
+#include "sound/SoundCue.h"
 #include "terrain/Triangle.h"
 #include "world/World.h"
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "app/Controls.h"
-#include "app/GameLoop.h"
-#include "app/GameWindow.h"
+#include "game/GameWindow.h"
+#include "shell/Controls.h"
+#include "shell/GameLoop.h"
 
 namespace {
 
