@@ -1,15 +1,13 @@
 #include "sound/SoundCue.h"
 
-#include <utility>
-
+#include "sound/CueSink.h"
 #include "sound/SoundPlayer.h"
 
 namespace brakkafell {
 
 namespace {
 
-// The innermost live recorder; each recorder remembers the one it hides.
-CueRecorder* activeRecorder = nullptr;
+CueSink* redirected = nullptr;
 
 // The game's one player, on the system's default device. Created on the
 // first cue (its worker opens the device, so even that cue returns at once)
@@ -21,24 +19,18 @@ SoundPlayer& gamePlayer() {
 
 }  // namespace
 
-CueRecorder::CueRecorder(std::function<void(const Cue&)> onCue)
-    : onCue_(std::move(onCue)), previous_(activeRecorder) {
-  activeRecorder = this;
-}
-
-CueRecorder::~CueRecorder() {
-  activeRecorder = previous_;
-}
-
 void playCue(std::string_view name, CueMode mode) {
-  if (CueRecorder* recorder = activeRecorder) {
-    recorder->cues_.push_back(CueRecorder::Cue{std::string(name), mode});
-    if (recorder->onCue_) {
-      recorder->onCue_(recorder->cues_.back());
-    }
+  if (redirected != nullptr) {
+    redirected->take(name, mode);
     return;
   }
   gamePlayer().play(name, mode);
+}
+
+CueSink* redirectCues(CueSink* sink) {
+  CueSink* const previous = redirected;
+  redirected = sink;
+  return previous;
 }
 
 }  // namespace brakkafell

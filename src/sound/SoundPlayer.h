@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "sound/SoundCue.h"
+#include "sound/CueMode.h"
 
 namespace brakkafell {
 
@@ -24,7 +24,7 @@ namespace brakkafell {
 // the worker promptly and joins it.
 class SoundPlayer {
  public:
-  // What the worker drives: a sound device, or a stand-in for one in tests.
+  // What the worker drives: a sound device, or anything that behaves like one.
   struct Output {
     // Opens the device: its frames per period, or 0 when there is no device.
     std::function<std::size_t()> open;

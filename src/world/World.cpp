@@ -17,8 +17,6 @@ namespace brakkafell {
 
 namespace {
 
-World::ExitHandler exitHandler = nullptr;
-
 // Collision reach, all in world units or fractions of a step.
 constexpr double FACE_CLEARANCE = 0.0201;  // BULLET_RADIUS + EPSILON
 constexpr double EDGE_REACH = 0.02;        // BULLET_RADIUS
@@ -28,14 +26,10 @@ constexpr double TANK_REACH = 0.2701;  // TANK_RADIUS + BULLET_RADIUS + EPSILON
 
 }  // namespace
 
+void (*World::exitHandler)(int status) = nullptr;
+
 World::World(int _numPlayers)
     : World(_numPlayers, PlacementSource{true, 0, ATTEMPT_BUDGET, nullptr}) {}
-
-World::World(int _numPlayers, std::uint32_t seed)
-    : World(_numPlayers, PlacementSource{false, seed, ATTEMPT_BUDGET, nullptr}) {}
-
-World::World(int _numPlayers, std::uint32_t seed, int attemptBudget, const double* heights)
-    : World(_numPlayers, PlacementSource{false, seed, attemptBudget, heights}) {}
 
 World::World(int _numPlayers, const PlacementSource& source) {
   // The terrain draws its heights before placement seeds the random source,
@@ -403,21 +397,6 @@ void World::upPower() {
 
 void World::downPower() {
   tanks[currentPlayer].powerDown();
-}
-
-void World::useFacetsForTesting(const Triangle* facets, int count) {
-  grid = facets;
-  gridSize = count;
-}
-
-void World::launchForTesting(const Bullet& shell) {
-  bullet = std::make_unique<Bullet>(shell);
-  bulletActive = true;
-  shotTaken = true;
-}
-
-void World::setExitHandlerForTesting(ExitHandler handler) {
-  exitHandler = handler;
 }
 
 }  // namespace brakkafell

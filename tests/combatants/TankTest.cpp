@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "CueRecorder.h"
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
 #include "geometry/Constants.h"
@@ -17,6 +18,8 @@
 
 namespace brakkafell {
 namespace {
+
+using test::CueRecorder;
 
 using Cue = CueRecorder::Cue;
 using Cues = std::vector<Cue>;

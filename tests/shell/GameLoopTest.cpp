@@ -10,12 +10,15 @@
 
 #include "ChildProcess.h"
 #include "ConsoleCapture.h"
+#include "CueRecorder.h"
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
 #include "ShellFixture.h"
 
 namespace brakkafell {
 namespace {
+
+using test::CueRecorder;
 
 const std::string PROMPT = "Please enter the number of players (max 8): ";
 

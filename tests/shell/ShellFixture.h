@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "CueRecorder.h"
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
+#include "WorldProbe.h"
 #include "geometry/Constants.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
@@ -39,7 +41,7 @@ class ShellWithWorld : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(gl_.ok()) << "headless OpenGL context unavailable: " << gl_.error();
     resetShell();
-    GameWorld = std::make_unique<World>(2, SEED);
+    GameWorld = WorldProbe::newSeeded(2, SEED);
     resetGlutCalls();
   }
   void TearDown() override { resetShell(); }

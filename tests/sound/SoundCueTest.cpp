@@ -1,3 +1,4 @@
+#include "CueRecorder.h"
 #include "sound/SoundCue.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 
 namespace brakkafell {
 namespace {
+
+using test::CueRecorder;
 
 using Cue = CueRecorder::Cue;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GlutStandIn.h"
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Constants.h"
 
@@ -39,7 +40,7 @@ TEST_F(WorldControls, AimAndPowerActOnTheCurrentTankOnly) {
       {"downPower", &World::downPower, 0.0, 0.0, 10},
   };
   // Seat 1 is the current player, and a dead one: the controls act all the same.
-  world->launchForTesting(Bullet(Vector(0.25, 0.5, 0.25), Vector(0, -0.6, 0)));
+  WorldProbe::launch(*world, Bullet(Vector(0.25, 0.5, 0.25), Vector(0, -0.6, 0)));
   world->step();
   world->step();
   ASSERT_EQ(world->getCurrentPlayer(), 1);

@@ -1,6 +1,7 @@
 #include "WorldTestSupport.h"
 
 #include "GlutStandIn.h"
+#include "WorldProbe.h"
 #include "geometry/Random.h"
 
 namespace brakkafell::test {
@@ -45,11 +46,11 @@ ExitRecorder* ExitRecorder::active_ = nullptr;
 
 ExitRecorder::ExitRecorder(const ConsoleCapture* console) : console_(console) {
   active_ = this;
-  World::setExitHandlerForTesting(&ExitRecorder::record);
+  WorldProbe::setExitHandler(&ExitRecorder::record);
 }
 
 ExitRecorder::~ExitRecorder() {
-  World::setExitHandlerForTesting(nullptr);
+  WorldProbe::setExitHandler(nullptr);
   active_ = nullptr;
 }
 
@@ -75,8 +76,8 @@ void OneFacetMatch::TearDown() {
 void OneFacetMatch::newMatch(int players) {
   world.reset();
   startOfRun();
-  world = std::make_unique<World>(players, SEED);
-  world->useFacetsForTesting(facet.get(), 1);
+  world = WorldProbe::newSeeded(players, SEED);
+  WorldProbe::useFacets(*world, facet.get(), 1);
   parkTanks();
   console.clear();
   cues.clear();
@@ -90,7 +91,7 @@ void OneFacetMatch::parkTanks() {
 }
 
 void OneFacetMatch::detectShell(const Vector& loc, const Vector& vel) {
-  world->launchForTesting(Bullet(loc, vel));
+  WorldProbe::launch(*world, Bullet(loc, vel));
   world->detect();
 }
 

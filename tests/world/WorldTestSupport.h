@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CueRecorder.h"
 #include "HeadlessGL.h"
 #include "combatants/Bullet.h"
 #include "geometry/Vector.h"
