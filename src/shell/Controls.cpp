@@ -7,43 +7,29 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "geometry/Constants.h"
 #include "geometry/Vector.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 
 namespace brakkafell {
 
-namespace camera {
-
-double theta = VIEW_THETA;
-double phi = VIEW_PHI;
-double viewRadius = INIT_VIEW_RADIUS;
-double camX = INIT_CAM_X;
-double camY = INIT_CAM_Y;
-double camZ = INIT_CAM_Z;
-int width = REFERENCE_WIDTH;
-int height = REFERENCE_HEIGHT;
-int currX = -1;
-int currY = -1;
-
-}  // namespace camera
+OrbitCamera camera;
 
 void placeCamera() {
-  using namespace camera;
   glLoadIdentity();
   // The zoom steps are exact in single precision; the radius goes through it
   // once, the rest of the placement stays in double.
-  const double r = static_cast<double>(static_cast<float>(viewRadius));
-  const Vector e(-r * std::sin(phi) * std::cos(theta), r * std::sin(theta),
-                 r * std::cos(phi) * std::cos(theta));
+  const double r = static_cast<double>(static_cast<float>(camera.viewRadius));
+  const Vector e(-r * std::sin(camera.phi) * std::cos(camera.theta), r * std::sin(camera.theta),
+                 r * std::cos(camera.phi) * std::cos(camera.theta));
   // World up made perpendicular to the line of sight; theta stays within 80
   // degrees of the horizon, so it never vanishes.
   const Vector d = e / e.length();
   Vector up(0.0, 1.0, 0.0);
   up -= d * d.dot(up);
   up = up.normalize();
-  gluLookAt(camX + e.x, camY + e.y, camZ + e.z, camX, camY, camZ, up.x, up.y, up.z);
+  gluLookAt(camera.camX + e.x, camera.camY + e.y, camera.camZ + e.z, camera.camX, camera.camY,
+            camera.camZ, up.x, up.y, up.z);
 }
 
 void display() {
@@ -59,7 +45,6 @@ void display() {
 }
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
-  using namespace camera;
   if (!GameWorld) {
     return;
   }
@@ -91,22 +76,22 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       GameWorld->upPhi();
       break;
     case 'A':
-      camX -= CAM_INCREMENT;
+      camera.camX -= OrbitCamera::CAM_INCREMENT;
       break;
     case 'D':
-      camZ -= CAM_INCREMENT;
+      camera.camZ -= OrbitCamera::CAM_INCREMENT;
       break;
     case 'S':
-      camY -= CAM_INCREMENT;
+      camera.camY -= OrbitCamera::CAM_INCREMENT;
       break;
     case 'Z':
-      viewRadius += ZOOM_INCREMENT;
+      camera.viewRadius += OrbitCamera::ZOOM_INCREMENT;
       break;
     case 'a':
-      camX += CAM_INCREMENT;
+      camera.camX += OrbitCamera::CAM_INCREMENT;
       break;
     case 'd':
-      camZ += CAM_INCREMENT;
+      camera.camZ += OrbitCamera::CAM_INCREMENT;
       break;
     case 'p':
       // Resuming arms no timer: the one chain of ticks never stopped.
@@ -115,12 +100,12 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       std::cout << (again ? "Resumed." : "Paused.") << std::endl;
       break;
     case 's':
-      camY += CAM_INCREMENT;
+      camera.camY += OrbitCamera::CAM_INCREMENT;
       break;
     case 'z':
-      viewRadius -= ZOOM_INCREMENT;
-      if (viewRadius < MIN_VIEW_RADIUS) {
-        viewRadius = MIN_VIEW_RADIUS;
+      camera.viewRadius -= OrbitCamera::ZOOM_INCREMENT;
+      if (camera.viewRadius < OrbitCamera::MIN_VIEW_RADIUS) {
+        camera.viewRadius = OrbitCamera::MIN_VIEW_RADIUS;
       }
       break;
     default:
@@ -131,24 +116,23 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
 }
 
 void motion(int x, int y) {
-  using namespace camera;
   // A drag starting far from where the last one ended (or the very first
   // event) only re-anchors, so the camera never jumps.
-  if (currX > 0) {
-    const int dx = x - currX;
-    const int dy = y - currY;
-    if (std::abs(dx) < width / 6 && std::abs(dy) < height / 6) {
-      phi += (static_cast<double>(dx) / width) * PI;
-      theta += (static_cast<double>(dy) / height) * PI;
-      if (theta < -THETA_LIMIT) {
-        theta = -THETA_LIMIT;
-      } else if (theta > THETA_LIMIT) {
-        theta = THETA_LIMIT;
+  if (camera.currX > 0) {
+    const int dx = x - camera.currX;
+    const int dy = y - camera.currY;
+    if (std::abs(dx) < camera.width / 6 && std::abs(dy) < camera.height / 6) {
+      camera.phi += (static_cast<double>(dx) / camera.width) * PI;
+      camera.theta += (static_cast<double>(dy) / camera.height) * PI;
+      if (camera.theta < -OrbitCamera::THETA_LIMIT) {
+        camera.theta = -OrbitCamera::THETA_LIMIT;
+      } else if (camera.theta > OrbitCamera::THETA_LIMIT) {
+        camera.theta = OrbitCamera::THETA_LIMIT;
       }
     }
   }
-  currX = x;
-  currY = y;
+  camera.currX = x;
+  camera.currY = y;
   glutPostRedisplay();
 }
 

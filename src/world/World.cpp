@@ -104,7 +104,7 @@ void World::initTanks(const PlacementSource& source) {
       const double z = snap(Random::draw() * Random::UNIT * PLACEMENT_RANGE);
       const int xi = heightIndex(x);
       const int zi = heightIndex(z);
-      const Vector candidate(x, map[zi * MAP_WIDTH + xi], z);
+      const Vector candidate(x, map[zi * Terrain::COLS + xi], z);
 
       bool acceptable = x > 0 && z > 0 && x < UPPER_BOUND && z < UPPER_BOUND;
       for (int j = 0; j < i && acceptable; ++j) {
@@ -376,19 +376,19 @@ void World::fire() {
 }
 
 void World::upTheta() {
-  tanks[currentPlayer].rotateTheta(THETA_INCREMENT);
+  tanks[currentPlayer].rotateTheta(Tank::THETA_INCREMENT);
 }
 
 void World::downTheta() {
-  tanks[currentPlayer].rotateTheta(-THETA_INCREMENT);
+  tanks[currentPlayer].rotateTheta(-Tank::THETA_INCREMENT);
 }
 
 void World::upPhi() {
-  tanks[currentPlayer].rotatePhi(PHI_INCREMENT);
+  tanks[currentPlayer].rotatePhi(Tank::PHI_INCREMENT);
 }
 
 void World::downPhi() {
-  tanks[currentPlayer].rotatePhi(-PHI_INCREMENT);
+  tanks[currentPlayer].rotatePhi(-Tank::PHI_INCREMENT);
 }
 
 void World::upPower() {

@@ -33,7 +33,6 @@ class World {
   static constexpr double PLACEMENT_RANGE = 14.0;
   static constexpr double UPPER_BOUND = 14.333333333333334;
   static constexpr int ATTEMPT_BUDGET = 1000;
-  static constexpr int MAP_WIDTH = 45;
 
   // Places the tanks with the random source seeded from the clock (seconds).
   explicit World(int numPlayers);

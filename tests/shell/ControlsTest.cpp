@@ -17,16 +17,14 @@
 namespace brakkafell {
 namespace {
 
-using namespace camera;
-
 // The camera and run flags, to compare before and after a key.
 struct ShellState {
-  double theta = camera::theta;
-  double phi = camera::phi;
-  double viewRadius = camera::viewRadius;
-  double camX = camera::camX;
-  double camY = camera::camY;
-  double camZ = camera::camZ;
+  double theta = camera.theta;
+  double phi = camera.phi;
+  double viewRadius = camera.viewRadius;
+  double camX = camera.camX;
+  double camY = camera.camY;
+  double camZ = camera.camZ;
   bool again = brakkafell::again;
   bool step = brakkafell::step;
 };
@@ -40,18 +38,18 @@ class CameraKeys : public test::ShellWithWorld, public testing::WithParamInterfa
 
 TEST_P(CameraKeys, PanAndZoomMoveOnlyTheirOwnValue) {
   const CameraKey& c = GetParam();
-  viewRadius = 3.5;
+  camera.viewRadius = 3.5;
   const ShellState before;
-  test::CoutCapture console;
+  test::ConsoleCapture console;
 
   keyboard(c.key, 10, 20);
 
-  EXPECT_EQ(camX, before.camX + c.dx);
-  EXPECT_EQ(camY, before.camY + c.dy);
-  EXPECT_EQ(camZ, before.camZ + c.dz);
-  EXPECT_EQ(viewRadius, before.viewRadius + c.dRadius);
-  EXPECT_EQ(theta, before.theta);
-  EXPECT_EQ(phi, before.phi);
+  EXPECT_EQ(camera.camX, before.camX + c.dx);
+  EXPECT_EQ(camera.camY, before.camY + c.dy);
+  EXPECT_EQ(camera.camZ, before.camZ + c.dz);
+  EXPECT_EQ(camera.viewRadius, before.viewRadius + c.dRadius);
+  EXPECT_EQ(camera.theta, before.theta);
+  EXPECT_EQ(camera.phi, before.phi);
   EXPECT_TRUE(again);
   EXPECT_FALSE(step);
   EXPECT_EQ(console.text(), "");
@@ -69,34 +67,34 @@ using Keyboard = test::ShellWithWorld;
 
 TEST_F(Keyboard, ZoomStopsAtHalfAUnit) {
   keyboard('z', 0, 0);
-  EXPECT_EQ(viewRadius, 0.5);
+  EXPECT_EQ(camera.viewRadius, 0.5);
   keyboard('Z', 0, 0);
   keyboard('z', 0, 0);
-  EXPECT_EQ(viewRadius, 0.5);
+  EXPECT_EQ(camera.viewRadius, 0.5);
   keyboard('Z', 0, 0);
   keyboard('Z', 0, 0);
-  EXPECT_EQ(viewRadius, 2.5);
+  EXPECT_EQ(camera.viewRadius, 2.5);
   keyboard('z', 0, 0);
   keyboard('z', 0, 0);
   keyboard('z', 0, 0);
-  EXPECT_EQ(viewRadius, 0.5);
+  EXPECT_EQ(camera.viewRadius, 0.5);
 }
 
 TEST_F(Keyboard, PauseTogglesAndAnnounces) {
-  test::CoutCapture console;
+  test::ConsoleCapture console;
   keyboard('p', 0, 0);
   EXPECT_FALSE(again);
   EXPECT_FALSE(step);
   keyboard('p', 0, 0);
   EXPECT_TRUE(again);
   EXPECT_EQ(console.text(), "Paused.\nResumed.\n");
-  EXPECT_EQ(console.flushes(), test::lineEnds(console.text()));
+  EXPECT_EQ(console.flushes(), test::lines(console.text()));
   // Resuming arms no timer of its own.
   EXPECT_TRUE(test::glutCalls().timers.empty());
 }
 
 TEST_F(Keyboard, SingleStepPausesWithOneStepPendingAndPauseClearsIt) {
-  test::CoutCapture console;
+  test::ConsoleCapture console;
   keyboard('.', 0, 0);
   EXPECT_FALSE(again);
   EXPECT_TRUE(step);
@@ -106,7 +104,7 @@ TEST_F(Keyboard, SingleStepPausesWithOneStepPendingAndPauseClearsIt) {
   EXPECT_TRUE(again);
   EXPECT_FALSE(step);
   EXPECT_EQ(console.text(), "Stepping...\nStepping...\nResumed.\n");
-  EXPECT_EQ(console.flushes(), test::lineEnds(console.text()));
+  EXPECT_EQ(console.flushes(), test::lines(console.text()));
 }
 
 class HelpKeys : public test::ShellWithWorld, public testing::WithParamInterface<unsigned char> {};
@@ -114,13 +112,13 @@ class HelpKeys : public test::ShellWithWorld, public testing::WithParamInterface
 TEST_P(HelpKeys, PrintTheControlsScreenAndChangeNothingElse) {
   std::string screen;
   {
-    test::CoutCapture console;
+    test::ConsoleCapture console;
     help();
     screen = console.text();
   }
   const ShellState before;
   const Tank tank = world().getTank(0);
-  test::CoutCapture console;
+  test::ConsoleCapture console;
 
   keyboard(GetParam(), 0, 0);
 
@@ -149,17 +147,17 @@ TEST_F(Keyboard, AimAndPowerKeysActOnTheCurrentTank) {
   // The same operations on a copy of the tank give the expected result.
 
   keyboard('6', 0, 0);
-  expected.rotateTheta(THETA_INCREMENT);
+  expected.rotateTheta(Tank::THETA_INCREMENT);
   keyboard('4', 0, 0);
   keyboard('4', 0, 0);
-  expected.rotateTheta(-THETA_INCREMENT);
-  expected.rotateTheta(-THETA_INCREMENT);
+  expected.rotateTheta(-Tank::THETA_INCREMENT);
+  expected.rotateTheta(-Tank::THETA_INCREMENT);
   keyboard('8', 0, 0);
-  expected.rotatePhi(PHI_INCREMENT);
+  expected.rotatePhi(Tank::PHI_INCREMENT);
   keyboard('2', 0, 0);
   keyboard('2', 0, 0);
-  expected.rotatePhi(-PHI_INCREMENT);
-  expected.rotatePhi(-PHI_INCREMENT);
+  expected.rotatePhi(-Tank::PHI_INCREMENT);
+  expected.rotatePhi(-Tank::PHI_INCREMENT);
   keyboard('+', 0, 0);
   expected.powerUp();
   keyboard('-', 0, 0);
@@ -184,12 +182,12 @@ TEST_F(Keyboard, SpaceFiresTheCurrentPlayersShell) {
 
 TEST(KeyboardWithoutWorld, DoesNothingAtAll) {
   test::resetShell();
-  test::CoutCapture console;
+  test::ConsoleCapture console;
   for (const unsigned char key : {'a', 'p', '.', 'z', '5', ' '}) {
     keyboard(key, 0, 0);
   }
-  EXPECT_EQ(camX, INIT_CAM_X);
-  EXPECT_EQ(viewRadius, INIT_VIEW_RADIUS);
+  EXPECT_EQ(camera.camX, OrbitCamera::INIT_CAM_X);
+  EXPECT_EQ(camera.viewRadius, OrbitCamera::INIT_VIEW_RADIUS);
   EXPECT_TRUE(again);
   EXPECT_FALSE(step);
   EXPECT_EQ(console.text(), "");
@@ -204,18 +202,18 @@ class Motion : public testing::Test {
 
 TEST_F(Motion, TheFirstEventOnlyAnchors) {
   motion(200, 200);
-  EXPECT_EQ(theta, VIEW_THETA);
-  EXPECT_EQ(phi, VIEW_PHI);
-  EXPECT_EQ(currX, 200);
-  EXPECT_EQ(currY, 200);
+  EXPECT_EQ(camera.theta, OrbitCamera::VIEW_THETA);
+  EXPECT_EQ(camera.phi, OrbitCamera::VIEW_PHI);
+  EXPECT_EQ(camera.currX, 200);
+  EXPECT_EQ(camera.currY, 200);
   EXPECT_EQ(test::glutCalls().postRedisplay, 1);
 }
 
 TEST_F(Motion, ADragAcrossTheReferenceSizeTurnsByPi) {
   motion(100, 100);
   motion(150, 120);
-  EXPECT_EQ(phi, VIEW_PHI + (50.0 / 400) * PI);
-  EXPECT_EQ(theta, VIEW_THETA + (20.0 / 400) * PI);
+  EXPECT_EQ(camera.phi, OrbitCamera::VIEW_PHI + (50.0 / 400) * PI);
+  EXPECT_EQ(camera.theta, OrbitCamera::VIEW_THETA + (20.0 / 400) * PI);
   EXPECT_EQ(test::glutCalls().postRedisplay, 2);
 }
 
@@ -230,9 +228,10 @@ TEST_P(MotionJumps, A65PixelStepTurnsAnd66OnlyReanchors) {
   const Jump& j = GetParam();
   motion(200, 200);
   motion(200 + j.dx, 200 + j.dy);
-  EXPECT_EQ(phi != VIEW_PHI || theta != VIEW_THETA, j.turns);
-  EXPECT_EQ(currX, 200 + j.dx);
-  EXPECT_EQ(currY, 200 + j.dy);
+  EXPECT_EQ(camera.phi != OrbitCamera::VIEW_PHI || camera.theta != OrbitCamera::VIEW_THETA,
+            j.turns);
+  EXPECT_EQ(camera.currX, 200 + j.dx);
+  EXPECT_EQ(camera.currY, 200 + j.dy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, MotionJumps,
@@ -245,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, MotionJumps,
 TEST_F(Motion, AnEventAtTheLeftEdgeMakesTheNextOneOnlyAnchor) {
   motion(10, 100);
   motion(0, 100);
-  const double phiAtEdge = phi;
+  const double phiAtEdge = camera.phi;
   motion(20, 100);
-  EXPECT_EQ(phi, phiAtEdge);
+  EXPECT_EQ(camera.phi, phiAtEdge);
 }
 
 TEST_F(Motion, ThetaStopsAtEightyDegreesAndPhiNeverWraps) {
@@ -256,18 +255,18 @@ TEST_F(Motion, ThetaStopsAtEightyDegreesAndPhiNeverWraps) {
   for (int y = 50; y <= 300; y += 50) {
     motion(100, y);
   }
-  EXPECT_EQ(theta, 1.3962634013333333);
+  EXPECT_EQ(camera.theta, 1.3962634013333333);
   motion(100, 250);
-  EXPECT_LT(theta, 1.3962634013333333);
+  EXPECT_LT(camera.theta, 1.3962634013333333);
   for (int y = 200; y >= -400; y -= 50) {
     motion(100, y);
   }
-  EXPECT_EQ(theta, -1.3962634013333333);
+  EXPECT_EQ(camera.theta, -1.3962634013333333);
 
   for (int x = 150; x <= 3000; x += 50) {
     motion(x, -400);
   }
-  EXPECT_GT(phi, 6 * PI);
+  EXPECT_GT(camera.phi, 6 * PI);
 }
 
 // The eye of a model-view matrix: the point it maps to the origin.
@@ -306,12 +305,12 @@ TEST(PlaceCamera, FollowsZoomPanAndTheAngles) {
   test::HeadlessGL gl;
   BRAKKAFELL_REQUIRE_GL(gl);
   test::resetShell();
-  viewRadius = 2.5;
-  camX = 1.0;
-  camY = 2.0;
-  camZ = 3.0;
-  theta = -0.4;
-  phi = 10.0;
+  camera.viewRadius = 2.5;
+  camera.camX = 1.0;
+  camera.camY = 2.0;
+  camera.camZ = 3.0;
+  camera.theta = -0.4;
+  camera.phi = 10.0;
 
   placeCamera();
 

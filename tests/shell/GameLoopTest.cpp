@@ -88,7 +88,7 @@ TEST(Read, CreatesTheWorldForTheFirstValidAnswer) {
   CueRecorder cues;
   {
     CinFrom input("abc\n1\n3\n");
-    test::CoutCapture console;
+    test::ConsoleCapture console;
     read();
     EXPECT_EQ(console.text().substr(0, 3 * PROMPT.size()), prompts(3));
   }

@@ -11,12 +11,12 @@ namespace {
 TEST(Help, WritesTheTwentyLineControlsScreenWithOneFlushPerLine) {
   const std::string expected = test::controlsScreen();
 
-  test::CoutCapture console;
+  test::ConsoleCapture console;
   help();
 
   EXPECT_EQ(console.text(), expected);
-  EXPECT_EQ(test::lineEnds(console.text()).size(), 20u);
-  EXPECT_EQ(console.flushes(), test::lineEnds(console.text()));
+  EXPECT_EQ(test::lines(console.text()).size(), 20u);
+  EXPECT_EQ(console.flushes(), test::lines(console.text()));
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
 #include "WorldProbe.h"
-#include "geometry/Constants.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "sound/SoundCue.h"
@@ -21,14 +20,7 @@ inline void resetShell() {
   GameWorld.reset();
   again = true;
   step = false;
-  camera::theta = VIEW_THETA;
-  camera::phi = VIEW_PHI;
-  camera::viewRadius = camera::INIT_VIEW_RADIUS;
-  camera::camX = camera::INIT_CAM_X;
-  camera::camY = camera::INIT_CAM_Y;
-  camera::camZ = camera::INIT_CAM_Z;
-  camera::currX = -1;
-  camera::currY = -1;
+  camera = OrbitCamera{};
   resetGlutCalls();
 }
 

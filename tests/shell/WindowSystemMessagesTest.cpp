@@ -34,7 +34,7 @@ TEST(WindowSystemMessages, AnErrorIsOneLineOnStandardOutputThenStatusOne) {
 }
 
 TEST(WindowSystemMessages, AWarningWritesNothing) {
-  test::CoutCapture console;
+  test::ConsoleCapture console;
   raiseWarning("%s", "the display has no such visual");
   EXPECT_EQ(console.text(), "");
 }

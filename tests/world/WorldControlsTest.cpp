@@ -32,9 +32,9 @@ TEST_F(WorldControls, AimAndPowerActOnTheCurrentTankOnly) {
     int power;
   };
   const Case cases[] = {
-      {"upTheta", &World::upTheta, THETA_INCREMENT, 0.0, 11},
+      {"upTheta", &World::upTheta, Tank::THETA_INCREMENT, 0.0, 11},
       {"downTheta", &World::downTheta, 6.25046038253125, 0.0, 11},
-      {"upPhi", &World::upPhi, 0.0, PHI_INCREMENT, 11},
+      {"upPhi", &World::upPhi, 0.0, Tank::PHI_INCREMENT, 11},
       {"downPhi", &World::downPhi, 0.0, 6.25046038253125, 11},
       {"upPower", &World::upPower, 0.0, 0.0, 12},
       {"downPower", &World::downPower, 0.0, 0.0, 10},

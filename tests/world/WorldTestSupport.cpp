@@ -6,25 +6,6 @@
 
 namespace brakkafell::test {
 
-ConsoleCapture::ConsoleCapture() : previous_(std::cout.rdbuf(&buffer_)) {}
-
-ConsoleCapture::~ConsoleCapture() {
-  std::cout.rdbuf(previous_);
-}
-
-void ConsoleCapture::clear() {
-  buffer_.str("");
-  buffer_.flushes.clear();
-  buffer_.flushedUpTo = 0;
-}
-
-int ConsoleCapture::Buffer::sync() {
-  const std::string all = str();
-  flushes.push_back(all.substr(flushedUpTo));
-  flushedUpTo = all.size();
-  return 0;
-}
-
 std::uint32_t stateBeforeDraw(int n) {
   // A draw is bits 16..30 of the next state; pick the next state, then step
   // the generator back: state = (next - c) / a modulo 2^32, with the inverse
