@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // A word that is not a whole number drops its whole line.
                     PromptCase{"abc 7\n3\n", 3, 2}, PromptCase{"2.5\n4\n", 4, 2},
                     PromptCase{"4x\n+4\n", 4, 2}, PromptCase{"99999999999999999999999\n5\n", 5, 2},
+                    // A number too large for any type is still a whole number:
+                    // it is answered alone and the rest of its line stays.
+                    PromptCase{"99999999999999999999999 5\n", 5, 2},
                     // The end of input: no further prompt.
                     PromptCase{"", std::nullopt, 1}, PromptCase{"9", std::nullopt, 1},
                     PromptCase{"abc", std::nullopt, 1}, PromptCase{"1\n", std::nullopt, 2},

@@ -41,6 +41,8 @@ TEST(WorldSnap, SnapsOntoTheGridOfThirds) {
       {7.0, 8.0},
       {13.95, 13.333333333333334},
       {14.0, 15.0},
+      // Its own output on a boundary stays itself.
+      {1.6666666666666667, 1.6666666666666667},
   };
   for (const auto& [loc, snapped] : cases) {
     EXPECT_EQ(World::snap(loc), snapped) << loc;
