@@ -84,6 +84,10 @@ class World {
   void initTanks(const PlacementSource& source);
   void gameOver();
   void endShell();
+  // The three ways detect ends a flight.
+  void fuseOut();
+  void hitTerrain();
+  void hitTank(int seat);
 
   // How game over ends the process: std::exit when null.
   static void (*exitHandler)(int status);
