@@ -37,10 +37,10 @@ namespace {
 
 ${arrays}}  // namespace
 
-const SoundAssets::Embedded SoundAssets::embedded_[] = {
+const SoundAssets::Embedded SoundAssets::embedded[] = {
 ${entries}};
 
-const std::size_t SoundAssets::embeddedCount_ = ${count};
+const std::size_t SoundAssets::embeddedCount = ${count};
 
 }  // namespace brakkafell
 ")

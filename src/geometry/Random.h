@@ -24,7 +24,7 @@ class Random {
   static std::uint32_t state();
 
  private:
-  static std::uint32_t state_;
+  static std::uint32_t current;
 };
 
 }  // namespace brakkafell

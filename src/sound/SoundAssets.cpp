@@ -59,8 +59,8 @@ bool locateSamples(const std::uint8_t* file, std::size_t size, const std::uint8_
 }  // namespace
 
 std::optional<SoundAssets::Sound> SoundAssets::find(std::string_view name) {
-  for (std::size_t i = 0; i < embeddedCount_; ++i) {
-    const Embedded& entry = embedded_[i];
+  for (std::size_t i = 0; i < embeddedCount; ++i) {
+    const Embedded& entry = embedded[i];
     if (name != entry.name) {
       continue;
     }
@@ -75,8 +75,8 @@ std::optional<SoundAssets::Sound> SoundAssets::find(std::string_view name) {
 
 std::vector<std::string_view> SoundAssets::names() {
   std::vector<std::string_view> all;
-  for (std::size_t i = 0; i < embeddedCount_; ++i) {
-    all.emplace_back(embedded_[i].name);
+  for (std::size_t i = 0; i < embeddedCount; ++i) {
+    all.emplace_back(embedded[i].name);
   }
   return all;
 }

@@ -39,8 +39,8 @@ class SoundAssets {
     const unsigned char* bytes;
     std::size_t size;
   };
-  static const Embedded embedded_[];
-  static const std::size_t embeddedCount_;
+  static const Embedded embedded[];
+  static const std::size_t embeddedCount;
 };
 
 }  // namespace brakkafell
