@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Frames per second of the optimised game at 400 x 400 under Xvfb and Mesa's
-# llvmpipe: builds the release tree and runs the frame-rate probe, which opens
-# the game's own window and counts display callbacks for a few seconds.
-# Usage: bash tools/fps.sh [seconds]   (default 5)
+# The game's frame against the floors beneath it, at 400 x 400 under Xvfb and
+# Mesa's llvmpipe: builds the release tree and runs the frame benchmark, which
+# opens the game's own window and interleaves the game's frame, the ground
+# alone (as the game drew it before, and from a display list), clear and swap,
+# and the game's frame with its spheres from lists, one second each per round.
+# Usage: bash tools/fps.sh [rounds]   (default 5)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/tools/packages.sh"
