@@ -32,7 +32,19 @@ Terrain::Terrain() : rows(ROWS), cols(COLS), gridSize(GRID_SIZE) {
   setUpTexture();
 }
 
-Terrain::~Terrain() = default;
+Terrain::~Terrain() {
+  // The game ends by exit (window closed, match over), and by the time static
+  // destruction reaches the World and its terrain no context is current any
+  // more: then GL calls would go nowhere, and there is nothing to delete. An
+  // unset GL_VERSION says so.
+  if (glGetString(GL_VERSION) == nullptr) {
+    return;
+  }
+  if (facetList != 0) {
+    glDeleteLists(facetList, 1);
+  }
+  glDeleteTextures(1, &texture);
+}
 
 void Terrain::generate() {
   for (int k = 0; k < rows * cols; ++k) {
@@ -67,6 +79,18 @@ void Terrain::generate() {
       grid.emplace_back(c, b, d);
     }
   }
+  compileFacets();
+}
+
+void Terrain::compileFacets() {
+  if (facetList == 0) {
+    facetList = glGenLists(1);
+  }
+  // Only the facets' primitives: building a facet (the square's) reads the
+  // matrix stack back, which a list being compiled would not execute.
+  glNewList(facetList, GL_COMPILE);
+  sendFacets(grid.data(), gridSize);
+  glEndList();
 }
 
 void Terrain::smooth() {
@@ -123,7 +147,7 @@ void Terrain::setUpTexture() {
 
 void Terrain::draw() const {
   beginGroundTexture(texture);
-  sendFacets(grid.data(), gridSize);
+  glCallList(facetList);
   drawSquareBeneath();
   endGroundTexture();
 }
