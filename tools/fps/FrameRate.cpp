@@ -30,12 +30,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Each variant draws for this long per round; the first round, shorter, only
-// warms up (first texture use, shader compiles, the lists made on first use).
-constexpr double SLOT_SECONDS = 1.0;
+// Each variant draws for a slot of this long per round (shorter slots and more
+// rounds interleave more finely on a busy machine); the first round, of short
+// slots, only warms up (first texture use, shader compiles, the lists made on
+// first use).
+constexpr long DEFAULT_SLOT_MS = 1000;
+constexpr long MIN_SLOT_MS = 50;
+constexpr long MAX_SLOT_MS = 10000;
 constexpr double WARM_UP_SLOT_SECONDS = 0.25;
 constexpr long DEFAULT_ROUNDS = 5;
-constexpr long MAX_ROUNDS = 100;
+constexpr long MAX_ROUNDS = 1000;
 
 // CPU time of every thread of this process (the driver's rasterizer threads
 // included), in seconds.
@@ -116,6 +120,7 @@ struct Sample {
 };
 
 long rounds = DEFAULT_ROUNDS;
+double slotSeconds = DEFAULT_SLOT_MS / 1000.0;
 // samples[round][variant]; sized before the measuring starts.
 std::vector<std::array<Sample, VARIANT_COUNT>> samples;
 std::string loadAtStart;
@@ -186,7 +191,7 @@ void report() {
   std::cout << "Renderer " << (renderer != nullptr ? renderer : "unknown") << ", "
             << std::thread::hardware_concurrency() << " hardware threads, load average "
             << loadAtStart << " at start, " << loadAverage() << " at end.\n"
-            << rounds << " interleaved rounds of " << SLOT_SECONDS
+            << rounds << " interleaved rounds of " << slotSeconds
             << " s per variant; median (lowest-highest) over the rounds.\n\n"
             << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
             << "frames per second"
@@ -220,7 +225,7 @@ void measuringDisplay() {
   VARIANTS[currentVariant()].frame();
   ++frames;
   const double seconds = std::chrono::duration<double>(Clock::now() - slotStart).count();
-  if (seconds < (round < 0 ? WARM_UP_SLOT_SECONDS : SLOT_SECONDS)) {
+  if (seconds < (round < 0 ? WARM_UP_SLOT_SECONDS : slotSeconds)) {
     return;
   }
   if (round >= 0) {
@@ -240,16 +245,34 @@ void measuringDisplay() {
 
 }  // namespace
 
+// A whole number from low to high, or nothing.
+bool parseWhole(const char* text, long low, long high, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value >= low && value <= high;
+}
+
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    char* end = nullptr;
-    rounds = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || rounds < 1 || rounds > MAX_ROUNDS) {
-      std::cout << "usage: fps.sh [rounds, 1 to " << MAX_ROUNDS << "]" << std::endl;
+  // [rounds [slot milliseconds]]; whatever follows goes to GLUT.
+  for (int k = 0; k < 2 && argc > 1 && argv[1][0] != '-'; ++k) {
+    long value = 0;
+    const bool ok = k == 0 ? parseWhole(argv[1], 1, MAX_ROUNDS, value)
+                           : parseWhole(argv[1], MIN_SLOT_MS, MAX_SLOT_MS, value);
+    if (!ok) {
+      std::cout << "usage: fps.sh [rounds, 1 to " << MAX_ROUNDS << " [milliseconds per slot, "
+                << MIN_SLOT_MS << " to " << MAX_SLOT_MS << "]]" << std::endl;
       return 2;
     }
+    if (k == 0) {
+      rounds = value;
+    } else {
+      slotSeconds = static_cast<double>(value) / 1000.0;
+    }
+    // Moves the remaining arguments down, so that GLUT sees only its own.
+    for (int j = 1; j + 1 <= argc; ++j) {
+      argv[j] = argv[j + 1];
+    }
     --argc;
-    ++argv;
   }
   samples.resize(static_cast<std::size_t>(rounds));
   loadAtStart = loadAverage();
