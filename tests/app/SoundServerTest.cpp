@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -324,6 +325,11 @@ struct Route {
   const char* defaultDevice;
 };
 
+// Test names and failures show the route by its label.
+void PrintTo(const Route& route, std::ostream* out) {
+  *out << route.label;
+}
+
 class SoundServerTest : public ::testing::TestWithParam<Route> {
  protected:
   void SetUp() override {
@@ -434,11 +440,17 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
   ASSERT_EQ(clicks.size(), 1u);
   ASSERT_GE(clicks[0].size(), 3u) << "no control click was recorded";
   const double first = std::stod(clicks[0][1]);
+  const double firstStamp = std::stod(clicks[0][2]);
+  // Whether the recording's timestamps hold too (they do through PipeWire).
+  bool stamped = true;
   for (int k = 1; k < 6; ++k) {
     const double expected = first + k * RATE / 4;
     bool found = false;
     for (std::size_t c = 1; c + 1 < clicks[0].size(); c += 2) {
-      found = found || std::abs(std::stod(clicks[0][c]) - expected) <= 2;
+      if (std::abs(std::stod(clicks[0][c]) - expected) <= 2) {
+        found = true;
+        stamped = stamped && std::abs(std::stod(clicks[0][c + 1]) - firstStamp - k * 0.25) < 0.02;
+      }
     }
     EXPECT_TRUE(found) << "click " << k << " not at sample " << expected;
   }
@@ -454,8 +466,14 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
     const double call = std::stod(cue[2]);
     const double back = std::stod(cue[3]);
     const double length = std::stod(cue[4]);
+    const double onset = std::stod(cue[5]);
     const std::size_t heard = std::stoul(cue[6]);
+    const double end = std::stod(cue[7]);
     const double at = std::stod(cue[8]) / RATE;
+    if (stamped) {
+      EXPECT_GE(onset, call - 0.01);
+      EXPECT_LE(onset, call + WITHIN);
+    }
     const std::size_t whole = static_cast<std::size_t>(std::lround(length * RATE));
     if (cue[1] == "PEACE2") {
       // Replaced 0.4 s in by TANK_HIT: cut there, at once.
@@ -468,8 +486,9 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
     if (cue[1] == "TICK") {
       EXPECT_LE(back - call, 0.05);
       if (previousTick >= 0) {
-        // Heard as far apart as they were called.
-        EXPECT_NEAR(at - previousTick, call - previousTickCall, 0.05);
+        // Heard as far apart as they were called, give or take the few
+        // periods a cue may wait behind silence already queued.
+        EXPECT_NEAR(at - previousTick, call - previousTickCall, 0.1);
       }
       previousTick = at;
       previousTickCall = call;
@@ -482,6 +501,10 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
     // after the call at least, and not much more.
     EXPECT_GE(back - call, length - 0.03);
     EXPECT_LE(back - call, length + 2 * WITHIN);
+    if (stamped) {
+      EXPECT_GE(back, end - 0.03);
+      EXPECT_LE(back, end + WITHIN);
+    }
   }
 
   // Without the server the game goes on: waiting cues return at once.
