@@ -1,5 +1,8 @@
 #include "sound/SoundCue.h"
 
+#include <array>
+#include <cstdint>
+
 #include "sound/CueSink.h"
 #include "sound/SoundPlayer.h"
 
@@ -18,6 +21,16 @@ SoundPlayer& gamePlayer() {
 }
 
 }  // namespace
+
+void startSound() {
+  // A few milliseconds of silence, as a cue nobody waits for.
+  static const std::array<std::uint8_t, 64> quiet = [] {
+    std::array<std::uint8_t, 64> samples{};
+    samples.fill(0x80);
+    return samples;
+  }();
+  gamePlayer().play(quiet.data(), quiet.size(), CueMode::NotWaiting);
+}
 
 void playCue(std::string_view name, CueMode mode) {
   if (redirected != nullptr) {
