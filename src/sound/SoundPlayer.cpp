@@ -51,26 +51,26 @@ const bool soundServerLogsQuiet = [] {
 // One ALSA playback handle, used only from the player's worker thread.
 class AlsaDevice {
  public:
-  explicit AlsaDevice(std::string name) : name_(std::move(name)) {}
+  explicit AlsaDevice(std::string deviceName) : name(std::move(deviceName)) {}
   ~AlsaDevice() { close(); }
   AlsaDevice(const AlsaDevice&) = delete;
   AlsaDevice& operator=(const AlsaDevice&) = delete;
 
   std::size_t open() {
-    if (snd_pcm_open(&pcm_, name_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
-      pcm_ = nullptr;
+    if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+      pcm = nullptr;
       return 0;
     }
     // Soft resampling lets the plug layer turn 11127 Hz into whatever the
     // device runs at.
-    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
                            SoundAssets::SAMPLE_RATE, 1, LATENCY_US) < 0) {
       close();
       return 0;
     }
     snd_pcm_uframes_t bufferSize = 0;
     snd_pcm_uframes_t periodSize = 0;
-    if (snd_pcm_get_params(pcm_, &bufferSize, &periodSize) < 0 || periodSize == 0) {
+    if (snd_pcm_get_params(pcm, &bufferSize, &periodSize) < 0 || periodSize == 0) {
       return FALLBACK_PERIOD;
     }
     return periodSize;
@@ -78,12 +78,12 @@ class AlsaDevice {
 
   bool write(const std::uint8_t* samples, std::size_t count) {
     while (count > 0) {
-      const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, count);
+      const snd_pcm_sframes_t written = snd_pcm_writei(pcm, samples, count);
       if (written < 0) {
         // An underrun (the device ran out of samples) or a suspend: recover
         // and go on with what was not written; anything else (a sound
         // server that went away) ends this cue.
-        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) {
+        if (snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0) {
           return false;
         }
         continue;
@@ -94,7 +94,7 @@ class AlsaDevice {
       count -= static_cast<std::size_t>(written);
     }
     // A cue shorter than the start threshold would otherwise never start.
-    if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED && snd_pcm_start(pcm_) < 0) {
+    if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED && snd_pcm_start(pcm) < 0) {
       return false;
     }
     return true;
@@ -104,28 +104,28 @@ class AlsaDevice {
   // the server acknowledges it, which can be seconds after the last sample
   // has sounded. The device's delay says how much it still has to play.
   std::size_t pending() {
-    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    const snd_pcm_state_t state = snd_pcm_state(pcm);
     if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) {
       return 0;
     }
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0) {
+    if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0) {
       return 0;
     }
     return static_cast<std::size_t>(delay);
   }
 
   void close() {
-    if (pcm_ != nullptr) {
-      snd_pcm_drop(pcm_);
-      snd_pcm_close(pcm_);
-      pcm_ = nullptr;
+    if (pcm != nullptr) {
+      snd_pcm_drop(pcm);
+      snd_pcm_close(pcm);
+      pcm = nullptr;
     }
   }
 
  private:
-  std::string name_;
-  snd_pcm_t* pcm_ = nullptr;
+  std::string name;
+  snd_pcm_t* pcm = nullptr;
 };
 
 SoundPlayer::Output alsaOutput(const std::string& deviceName) {
@@ -151,17 +151,17 @@ std::chrono::microseconds framesTime(std::size_t frames) {
 
 SoundPlayer::SoundPlayer(const std::string& deviceName) : SoundPlayer(alsaOutput(deviceName)) {}
 
-SoundPlayer::SoundPlayer(Output output) : output_(std::move(output)) {
-  worker_ = std::thread([this] { run(); });
+SoundPlayer::SoundPlayer(Output device) : output(std::move(device)) {
+  worker = std::thread([this] { run(); });
 }
 
 SoundPlayer::~SoundPlayer() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
   }
-  changed_.notify_all();
-  worker_.join();
+  changed.notify_all();
+  worker.join();
 }
 
 void SoundPlayer::play(std::string_view name, CueMode mode) {
@@ -171,28 +171,28 @@ void SoundPlayer::play(std::string_view name, CueMode mode) {
 }
 
 void SoundPlayer::play(const std::uint8_t* samples, std::size_t count, CueMode mode) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (deviceless_ || stopping_) {
+  std::unique_lock<std::mutex> lock(mutex);
+  if (deviceless || stopping) {
     return;
   }
-  const std::uint64_t ticket = ++issued_;
-  pending_ = Request{samples, count, mode, ticket};
-  hasPending_ = true;
-  changed_.notify_all();
+  const std::uint64_t ticket = ++issued;
+  pending = Request{samples, count, mode, ticket};
+  hasPending = true;
+  changed.notify_all();
   if (mode == CueMode::Waiting) {
-    changed_.wait(lock, [&] { return settled_ >= ticket || deviceless_ || stopping_; });
+    changed.wait(lock, [&] { return settled >= ticket || deviceless || stopping; });
   }
 }
 
 void SoundPlayer::run() {
   using Clock = std::chrono::steady_clock;
-  std::size_t period = output_.open();
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::size_t period = output.open();
+  std::unique_lock<std::mutex> lock(mutex);
   if (period == 0) {
     // No device: the worker ends here, and every cue from now on returns at
     // once (waiting ones included, also those already waiting).
-    deviceless_ = true;
-    changed_.notify_all();
+    deviceless = true;
+    changed.notify_all();
     return;
   }
   std::vector<std::uint8_t> silence(period, SILENCE);
@@ -206,17 +206,17 @@ void SoundPlayer::run() {
   bool running = false;
 
   const auto settle = [&](std::uint64_t ticket) {
-    settled_ = std::max(settled_, ticket);
-    changed_.notify_all();
+    settled = std::max(settled, ticket);
+    changed.notify_all();
   };
 
   for (;;) {
-    if (stopping_) {
+    if (stopping) {
       break;
     }
-    if (hasPending_) {
-      cue = pending_;
-      hasPending_ = false;
+    if (hasPending) {
+      cue = pending;
+      hasPending = false;
       offset = 0;
       playing = cue.count > 0;
       handedOver = false;
@@ -227,7 +227,7 @@ void SoundPlayer::run() {
         continue;
       }
     } else if (!playing && !running) {
-      changed_.wait(lock, [&] { return hasPending_ || stopping_; });
+      changed.wait(lock, [&] { return hasPending || stopping; });
       continue;
     }
     if (playing && handedOver && Clock::now() >= lastSampleSounds) {
@@ -240,17 +240,17 @@ void SoundPlayer::run() {
     if (period == 0) {
       // The device failed during an earlier cue: each new cue tries it
       // afresh, and plays nothing while it is still gone.
-      period = output_.open();
+      period = output.open();
       silence.assign(period, SILENCE);
     }
     bool failed = period == 0;
     std::optional<Clock::duration> idle;
     if (!failed && playing && offset < cue.count) {
       const std::size_t piece = std::min(period, cue.count - offset);
-      failed = !output_.write(cue.samples + offset, piece);
+      failed = !output.write(cue.samples + offset, piece);
       offset += piece;
       if (!failed && offset == cue.count) {
-        const std::size_t left = output_.pending();
+        const std::size_t left = output.pending();
         running = left > 0;
         if (cue.mode == CueMode::Waiting) {
           handedOver = true;
@@ -260,12 +260,12 @@ void SoundPlayer::run() {
         }
       }
     } else if (!failed) {
-      const std::size_t left = output_.pending();
+      const std::size_t left = output.pending();
       running = left > 0;
       if (left >= IDLE_PERIODS * period) {
         idle = framesTime(left - (IDLE_PERIODS - 1) * period);
       } else if (running) {
-        failed = !output_.write(silence.data(), silence.size());
+        failed = !output.write(silence.data(), silence.size());
       } else if (playing && handedOver) {
         // The device has stopped early; the cue still takes its time.
         idle = std::max<Clock::duration>(lastSampleSounds - Clock::now(), Clock::duration::zero());
@@ -273,7 +273,7 @@ void SoundPlayer::run() {
     }
     if (failed && period != 0) {
       // The game goes on silent until a cue finds the device again.
-      output_.close();
+      output.close();
       period = 0;
     }
 
@@ -291,12 +291,12 @@ void SoundPlayer::run() {
       if (playing && handedOver) {
         until = std::min(until, lastSampleSounds);
       }
-      changed_.wait_until(lock, until, [&] { return hasPending_ || stopping_; });
+      changed.wait_until(lock, until, [&] { return hasPending || stopping; });
     }
   }
   lock.unlock();
   if (period != 0) {
-    output_.close();
+    output.close();
   }
 }
 

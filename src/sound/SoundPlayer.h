@@ -46,7 +46,7 @@ class SoundPlayer {
 
   // An ALSA device by name: "default", "null", "file:FILE=<path>,FORMAT=raw".
   explicit SoundPlayer(const std::string& deviceName);
-  explicit SoundPlayer(Output output);
+  explicit SoundPlayer(Output device);
   ~SoundPlayer();
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
@@ -70,19 +70,19 @@ class SoundPlayer {
 
   void run();
 
-  Output output_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // Guarded by mutex_.
-  Request pending_;
-  bool hasPending_ = false;
-  bool stopping_ = false;
-  bool deviceless_ = false;
-  std::uint64_t issued_ = 0;
+  Output output;
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Guarded by mutex.
+  Request pending;
+  bool hasPending = false;
+  bool stopping = false;
+  bool deviceless = false;
+  std::uint64_t issued = 0;
   // Every cue up to this ticket has ended or been replaced.
-  std::uint64_t settled_ = 0;
+  std::uint64_t settled = 0;
   // Last member: starts once everything above exists.
-  std::thread worker_;
+  std::thread worker;
 };
 
 }  // namespace brakkafell
