@@ -1,0 +1,321 @@
+// The player's ALSA device on the paths a real device takes only now and
+// then: a cue too short to reach the start threshold, a write that takes
+// part of what it was given, an underrun, a sound server that goes away.
+// This program defines the PCM calls the player makes itself, with C
+// linkage, so that they stand in for libasound's in the whole program: each
+// call is recorded and its result scripted, and the real SoundPlayer drives
+// them through its public interface.
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "sound/SoundPlayer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr snd_pcm_uframes_t PERIOD = 256;
+constexpr snd_pcm_uframes_t BUFFER = 4 * PERIOD;
+
+// The scripted device. Frames it takes sound at once (its delay is always
+// 0), and it starts by itself once a buffer's worth has been written, as
+// snd_pcm_set_params sets the start threshold.
+struct ScriptedPcm {
+  std::mutex mutex;
+  // Results of the next calls; when a list runs out, the call succeeds
+  // (writei then takes every frame).
+  std::deque<int> opens;
+  std::deque<snd_pcm_sframes_t> writes;
+  std::deque<int> recovers;
+  std::vector<std::string> calls;
+  Bytes taken;
+  snd_pcm_state_t state = SND_PCM_STATE_OPEN;
+  snd_pcm_uframes_t sinceStart = 0;
+
+  void reset() {
+    std::lock_guard<std::mutex> lock(mutex);
+    opens.clear();
+    writes.clear();
+    recovers.clear();
+    calls.clear();
+    taken.clear();
+    state = SND_PCM_STATE_OPEN;
+    sinceStart = 0;
+  }
+  std::vector<std::string> trace() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return calls;
+  }
+  Bytes heard() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return taken;
+  }
+};
+
+ScriptedPcm device;
+// Stands for the handle; never looked into.
+int handle;
+
+template <typename T>
+bool next(std::deque<T>& results, T& result) {
+  if (results.empty()) {
+    return false;
+  }
+  result = results.front();
+  results.pop_front();
+  return true;
+}
+
+const char* stateName(snd_pcm_state_t state) {
+  switch (state) {
+    case SND_PCM_STATE_PREPARED:
+      return "PREPARED";
+    case SND_PCM_STATE_RUNNING:
+      return "RUNNING";
+    case SND_PCM_STATE_XRUN:
+      return "XRUN";
+    case SND_PCM_STATE_DISCONNECTED:
+      return "DISCONNECTED";
+    default:
+      return "OTHER";
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int snd_pcm_open(snd_pcm_t** pcm, const char* name, snd_pcm_stream_t, int) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  int result = 0;
+  next(device.opens, result);
+  device.calls.push_back(std::string("open ") + name + " -> " + std::to_string(result));
+  *pcm = result < 0 ? nullptr : reinterpret_cast<snd_pcm_t*>(&handle);
+  device.state = SND_PCM_STATE_OPEN;
+  return result;
+}
+
+int snd_pcm_set_params(snd_pcm_t*, snd_pcm_format_t format, snd_pcm_access_t, unsigned channels,
+                       unsigned rate, int resample, unsigned) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  device.calls.push_back("set_params " + std::to_string(format) + " " + std::to_string(channels) +
+                         " " + std::to_string(rate) + " " + std::to_string(resample));
+  device.state = SND_PCM_STATE_PREPARED;
+  device.sinceStart = 0;
+  return 0;
+}
+
+int snd_pcm_get_params(snd_pcm_t*, snd_pcm_uframes_t* buffer, snd_pcm_uframes_t* period) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  device.calls.push_back("get_params");
+  *buffer = BUFFER;
+  *period = PERIOD;
+  return 0;
+}
+
+snd_pcm_sframes_t snd_pcm_writei(snd_pcm_t*, const void* samples, snd_pcm_uframes_t frames) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  snd_pcm_sframes_t result = static_cast<snd_pcm_sframes_t>(frames);
+  if (next(device.writes, result) && result >= 0) {
+    result = std::min(result, static_cast<snd_pcm_sframes_t>(frames));
+  }
+  device.calls.push_back("writei " + std::to_string(frames) + " -> " + std::to_string(result));
+  if (result < 0) {
+    device.state = result == -EPIPE ? SND_PCM_STATE_XRUN : SND_PCM_STATE_DISCONNECTED;
+    return result;
+  }
+  const auto* bytes = static_cast<const std::uint8_t*>(samples);
+  device.taken.insert(device.taken.end(), bytes, bytes + result);
+  device.sinceStart += static_cast<snd_pcm_uframes_t>(result);
+  if (device.state == SND_PCM_STATE_PREPARED && device.sinceStart >= BUFFER) {
+    device.state = SND_PCM_STATE_RUNNING;
+  }
+  return result;
+}
+
+int snd_pcm_recover(snd_pcm_t*, int error, int silent) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  int result = 0;
+  next(device.recovers, result);
+  device.calls.push_back("recover " + std::to_string(error) + " " + std::to_string(silent) +
+                         " -> " + std::to_string(result));
+  if (result == 0) {
+    device.state = SND_PCM_STATE_PREPARED;
+    device.sinceStart = 0;
+  }
+  return result;
+}
+
+snd_pcm_state_t snd_pcm_state(snd_pcm_t*) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  device.calls.push_back(std::string("state -> ") + stateName(device.state));
+  return device.state;
+}
+
+int snd_pcm_start(snd_pcm_t*) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  device.calls.push_back("start");
+  device.state = SND_PCM_STATE_RUNNING;
+  return 0;
+}
+
+int snd_pcm_delay(snd_pcm_t*, snd_pcm_sframes_t* delay) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  device.calls.push_back("delay");
+  *delay = 0;
+  return 0;
+}
+
+int snd_pcm_drop(snd_pcm_t*) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  device.calls.push_back("drop");
+  device.state = SND_PCM_STATE_SETUP;
+  return 0;
+}
+
+int snd_pcm_close(snd_pcm_t*) {
+  std::lock_guard<std::mutex> lock(device.mutex);
+  device.calls.push_back("close");
+  return 0;
+}
+
+}  // extern "C"
+
+namespace brakkafell {
+namespace {
+
+// No two neighbouring pieces alike, so that a piece written twice or skipped
+// shows in what the device took.
+Bytes cueOf(std::size_t count) {
+  Bytes samples(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    samples[i] = static_cast<std::uint8_t>((i * 7 + i / 251) % 256);
+  }
+  return samples;
+}
+
+using Trace = std::vector<std::string>;
+
+const Trace OPENED = {"open any-name -> 0", "set_params 1 1 11127 1", "get_params"};
+// What the player asks once a cue's last piece is written: nothing left to
+// sound on this device.
+const Trace ENDED = {"state -> RUNNING", "delay"};
+const Trace CLOSED = {"drop", "close"};
+
+Trace join(std::initializer_list<Trace> parts) {
+  Trace all;
+  for (const Trace& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+class SoundPlayerPcmTest : public ::testing::Test {
+ protected:
+  void SetUp() override { device.reset(); }
+};
+
+TEST_F(SoundPlayerPcmTest, WritesAreStartedContinuedAndRecovered) {
+  struct Case {
+    const char* label;
+    std::size_t length;
+    std::deque<snd_pcm_sframes_t> writes;
+    Trace played;
+  };
+  const Case cases[] = {
+      {"a cue shorter than the start threshold is started once written",
+       100,
+       {},
+       {"writei 100 -> 100", "state -> PREPARED", "start"}},
+      {"a cue that reaches the threshold is started by the device after its first piece",
+       1100,
+       {},
+       {"writei 256 -> 256", "state -> PREPARED", "start", "writei 256 -> 256", "state -> RUNNING",
+        "writei 256 -> 256", "state -> RUNNING", "writei 256 -> 256", "state -> RUNNING",
+        "writei 76 -> 76", "state -> RUNNING"}},
+      {"a partial write goes on with the rest of the piece",
+       600,
+       {100, 56},
+       {"writei 256 -> 100", "writei 156 -> 56", "writei 100 -> 100", "state -> PREPARED", "start",
+        "writei 256 -> 256", "state -> RUNNING", "writei 88 -> 88", "state -> RUNNING"}},
+      {"an underrun is recovered and the piece written again",
+       600,
+       {256, -EPIPE},
+       {"writei 256 -> 256", "state -> PREPARED", "start", "writei 256 -> -32",
+        "recover -32 1 -> 0", "writei 256 -> 256", "state -> PREPARED", "start", "writei 88 -> 88",
+        "state -> RUNNING"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    device.reset();
+    {
+      std::lock_guard<std::mutex> lock(device.mutex);
+      device.writes = c.writes;
+    }
+    const Bytes cue = cueOf(c.length);
+    {
+      SoundPlayer player("any-name");
+      player.play(cue.data(), cue.size(), CueMode::Waiting);
+      EXPECT_EQ(device.trace(), join({OPENED, c.played, ENDED}));
+    }
+    EXPECT_EQ(device.trace(), join({OPENED, c.played, ENDED, CLOSED}));
+    EXPECT_TRUE(device.heard() == cue)
+        << "the device took " << device.heard().size() << " samples of " << cue.size();
+  }
+}
+
+// The server goes away: its writes fail and so does the recovery. The cue
+// ends, the device is closed, and the game goes on silent; each later cue
+// tries the device again, and sounds once it opens.
+TEST_F(SoundPlayerPcmTest, DeviceThatGoesAwayIsTriedAgainByTheNextCue) {
+  const Bytes first = cueOf(600);
+  const Bytes second = cueOf(300);
+  const Bytes third = cueOf(200);
+  const test::ChildResult result = test::runInChild([&] {
+    ::alarm(20);  // a cue that never returns ends the child by a signal
+    {
+      std::lock_guard<std::mutex> lock(device.mutex);
+      device.writes = {256, -ENODEV};
+      device.recovers = {-ENODEV};
+      device.opens = {0, -ENOENT};
+    }
+    SoundPlayer player("any-name");
+    player.play(first.data(), first.size(), CueMode::Waiting);
+    player.play(second.data(), second.size(), CueMode::Waiting);
+    player.play(third.data(), third.size(), CueMode::Waiting);
+    const Trace expected = join({
+        OPENED,
+        {"writei 256 -> 256", "state -> PREPARED", "start", "writei 256 -> -19",
+         "recover -19 1 -> -19"},
+        CLOSED,
+        {"open any-name -> -2"},
+        OPENED,
+        {"writei 200 -> 200", "state -> PREPARED", "start"},
+        ENDED,
+    });
+    const Trace trace = device.trace();
+    Bytes heard(first.begin(), first.begin() + 256);
+    heard.insert(heard.end(), third.begin(), third.end());
+    std::printf("trace %s\n", trace == expected ? "as expected" : "differs");
+    for (const std::string& call : trace) {
+      std::printf("  %s\n", call.c_str());
+    }
+    std::printf("heard %s\n", device.heard() == heard ? "as expected" : "differs");
+    std::fflush(stdout);
+  });
+  EXPECT_TRUE(result.exited) << result.out;
+  EXPECT_NE(result.out.find("trace as expected\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("heard as expected\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace brakkafell
