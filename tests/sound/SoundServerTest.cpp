@@ -64,17 +64,17 @@ class MonitorRecorder {
     snd_pcm_start(pcm_);
     thread_ = std::thread([this] { record(); });
   }
-  ~MonitorRecorder() {
-    stop();
-    if (pcm_ != nullptr) {
-      snd_pcm_close(pcm_);
-    }
-  }
+  ~MonitorRecorder() { stop(); }
   bool recording() const { return thread_.joinable(); }
+  // Ends the recording and closes the capture stream.
   void stop() {
     stopping_ = true;
     if (thread_.joinable()) {
       thread_.join();
+    }
+    if (pcm_ != nullptr) {
+      snd_pcm_close(pcm_);
+      pcm_ = nullptr;
     }
   }
   const Bytes& samples() const { return samples_; }
@@ -266,6 +266,8 @@ void playScript(pid_t server) {
   playCue("TANK_HIT", CueMode::Waiting);
   calls.push_back(Call{"TANK_HIT", at, now()});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Closed before the server may be killed: a capture stream whose server
+  // has gone can hang in its close.
   monitor.stop();
 
   const Bytes& rec = monitor.samples();
@@ -438,21 +440,45 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
   EXPECT_EQ(recorded[0][3], "0") << "the recording overran";
   const auto clicks = lines(child.out, "clicks");
   ASSERT_EQ(clicks.size(), 1u);
-  ASSERT_GE(clicks[0].size(), 3u) << "no control click was recorded";
-  const double first = std::stod(clicks[0][1]);
-  const double firstStamp = std::stod(clicks[0][2]);
+  struct Onset {
+    double sample;
+    double stamp;
+  };
+  std::vector<Onset> onsets;
+  for (std::size_t c = 1; c + 1 < clicks[0].size(); c += 2) {
+    onsets.push_back(Onset{std::stod(clicks[0][c]), std::stod(clicks[0][c + 1])});
+  }
+  // The six clicks are the run of onsets spaced as they were written. A
+  // stray onset elsewhere does not shift where the run is looked for: on
+  // PipeWire the monitor now and then holds a block of 128 zero samples (a
+  // cycle the graph filled with zeros, which in 8-bit samples is full scale,
+  // not silence), also as the control's stream joins.
+  const auto clickAfter = [&](const Onset& first, int k) -> const Onset* {
+    for (const Onset& onset : onsets) {
+      if (std::abs(onset.sample - (first.sample + k * RATE / 4)) <= 2) {
+        return &onset;
+      }
+    }
+    return nullptr;
+  };
+  const Onset* first = nullptr;
+  for (const Onset& candidate : onsets) {
+    int found = 1;
+    while (found < 6 && clickAfter(candidate, found) != nullptr) {
+      ++found;
+    }
+    if (found == 6) {
+      first = &candidate;
+      break;
+    }
+  }
+  ASSERT_NE(first, nullptr) << "no run of six clicks a quarter second apart, to within two "
+                               "samples, among the onsets: "
+                            << child.out;
   // Whether the recording's timestamps hold too (they do through PipeWire).
   bool stamped = true;
   for (int k = 1; k < 6; ++k) {
-    const double expected = first + k * RATE / 4;
-    bool found = false;
-    for (std::size_t c = 1; c + 1 < clicks[0].size(); c += 2) {
-      if (std::abs(std::stod(clicks[0][c]) - expected) <= 2) {
-        found = true;
-        stamped = stamped && std::abs(std::stod(clicks[0][c + 1]) - firstStamp - k * 0.25) < 0.02;
-      }
-    }
-    EXPECT_TRUE(found) << "click " << k << " not at sample " << expected;
+    stamped = stamped && std::abs(clickAfter(*first, k)->stamp - first->stamp - k * 0.25) < 0.02;
   }
 
   const auto cues = lines(child.out, "cue");
