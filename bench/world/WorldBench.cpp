@@ -1,14 +1,20 @@
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "CountingAllocator.h"
 #include "HeadlessGL.h"
+#include "ShotSampler.h"
 #include "app/SoundCue.h"
 #include "geometry/Random.h"
+#include "world/ShotBroadPhase.h"
+#include "world/ShotContact.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -61,20 +67,76 @@ void detectOnce(benchmark::State& state, MakeShell makeShell) {
   reportAllocations(state, inside, state.iterations());
 }
 
+Bullet highOverTheMiddle(const World&) {
+  return Bullet(Vector(7.3, 30.0, 7.3), Vector(0.2, 0.1, 0.15));
+}
+
+Bullet skimmingTheGround(const World& world) {
+  // Just above the middle of the map, moving level.
+  const double ground = world.getTerrain().getMap()[22 * 45 + 22];
+  return Bullet(Vector(22.0 / 3, ground + 0.3, 22.0 / 3), Vector(0.3, 0.0, 0.1));
+}
+
 void BM_DetectHighOverTheMiddle(benchmark::State& state) {
-  detectOnce(state,
-             [](const World&) { return Bullet(Vector(7.3, 30.0, 7.3), Vector(0.2, 0.1, 0.15)); });
+  detectOnce(state, highOverTheMiddle);
 }
 BENCHMARK(BM_DetectHighOverTheMiddle);
 
 void BM_DetectSkimmingTheGround(benchmark::State& state) {
-  // Just above the middle of the map, moving level.
-  detectOnce(state, [](const World& world) {
-    const double ground = world.getTerrain().getMap()[22 * 45 + 22];
-    return Bullet(Vector(22.0 / 3, ground + 0.3, 22.0 / 3), Vector(0.3, 0.0, 0.1));
-  });
+  detectOnce(state, skimmingTheGround);
 }
 BENCHMARK(BM_DetectSkimmingTheGround);
+
+// The pass detect makes, facets and tanks, without moving the shell: every
+// facet examined (full) or only those the broad phase keeps (culled), so the
+// two can be compared in one run.
+void contactPass(benchmark::State& state, Bullet (*makeShell)(const World&), bool culled) {
+  Match match;
+  if (!match.gl.ok()) {
+    state.SkipWithError(match.gl.error().c_str());
+    return;
+  }
+  const World& world = *match.game;
+  const Bullet shell = makeShell(world);
+  const Terrain& terrain = world.getTerrain();
+  const ShotBroadPhase broadPhase(terrain.getGrid(), terrain.getGridSize());
+  std::vector<Tank> tanks;
+  for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
+    tanks.push_back(world.getTank(seat));
+  }
+  long inside = 0;
+  for (auto _ : state) {
+    const long before = heapAllocations();
+    const StepPath path(shell);
+    std::optional<double> facetTime = earliestFacetContact(
+        terrain.getGrid(), terrain.getGridSize(), shell, path, culled ? &broadPhase : nullptr);
+    std::optional<TankContact> tank = nearestTankInReach(tanks, world.getNumPlayers(), path);
+    benchmark::DoNotOptimize(facetTime);
+    benchmark::DoNotOptimize(tank);
+    inside += heapAllocations() - before;
+  }
+  reportAllocations(state, inside, state.iterations());
+}
+
+void BM_FullPassHighOverTheMiddle(benchmark::State& state) {
+  contactPass(state, highOverTheMiddle, false);
+}
+BENCHMARK(BM_FullPassHighOverTheMiddle)->Unit(benchmark::kMicrosecond);
+
+void BM_CulledPassHighOverTheMiddle(benchmark::State& state) {
+  contactPass(state, highOverTheMiddle, true);
+}
+BENCHMARK(BM_CulledPassHighOverTheMiddle)->Unit(benchmark::kMicrosecond);
+
+void BM_FullPassSkimmingTheGround(benchmark::State& state) {
+  contactPass(state, skimmingTheGround, false);
+}
+BENCHMARK(BM_FullPassSkimmingTheGround)->Unit(benchmark::kMicrosecond);
+
+void BM_CulledPassSkimmingTheGround(benchmark::State& state) {
+  contactPass(state, skimmingTheGround, true);
+}
+BENCHMARK(BM_CulledPassSkimmingTheGround)->Unit(benchmark::kMicrosecond);
 
 // A whole flight, from fire to the step that ends it: Red's shell lobbed at
 // 45 degrees with power 6 onto the ground a few units away.
@@ -132,5 +194,74 @@ void BM_Display(benchmark::State& state) {
 }
 BENCHMARK(BM_Display)->Unit(benchmark::kMicrosecond);
 
+// Checking mode: seeded shots of every kind over the real terrain, each step
+// through the full pass, counting the facets that report contact although the
+// broad phase would have left them (or their block) out. Prints the count,
+// which must be 0, and fails when it is not.
+int checkBoxes() {
+  Match match;
+  if (!match.gl.ok()) {
+    std::cout << "no headless GL context: " << match.gl.error() << std::endl;
+    return 2;
+  }
+  const Terrain& terrain = match.game->getTerrain();
+  const Triangle* facets = terrain.getGrid();
+  const int count = terrain.getGridSize();
+  const ShotBroadPhase broadPhase(facets, count);
+  constexpr test::ShotKind kinds[] = {test::ShotKind::Lobbed,   test::ShotKind::SteepAndFast,
+                                      test::ShotKind::RimSlide, test::ShotKind::EdgeParallel,
+                                      test::ShotKind::AtRest,   test::ShotKind::HighOverhead,
+                                      test::ShotKind::NotFinite};
+  constexpr int SHOTS_PER_KIND = 300;
+
+  long steps = 0;
+  long examined = 0;
+  long contacts = 0;
+  long outside = 0;
+  test::ShotSampler sampler(terrain, 0xc0ffee);
+  for (const test::ShotKind kind : kinds) {
+    for (int shot = 0; shot < SHOTS_PER_KIND; ++shot) {
+      test::SampledShot sampled = sampler.next(kind);
+      for (int step = 0; step < sampled.steps && sampled.shell.getLoc().y > -2; ++step) {
+        const StepPath path(sampled.shell);
+        const ShotBroadPhase::Probe probe(path);
+        ++steps;
+        for (int f = 0; f < count; ++f) {
+          const bool kept = broadPhase.blockMayTouch(f / ShotBroadPhase::BLOCK_SIZE, probe) &&
+                            broadPhase.facetMayTouch(f, probe);
+          examined += kept ? 1 : 0;
+          if (facetContactTime(facets[f], sampled.shell, path)) {
+            ++contacts;
+            outside += kept ? 0 : 1;
+          }
+        }
+        test::ShotSampler::advance(sampled);
+      }
+    }
+  }
+  std::cout << steps << " steps, " << contacts << " facet contacts, "
+            << static_cast<double>(examined) / static_cast<double>(steps)
+            << " facets examined per step" << std::endl;
+  std::cout << "contacts outside the boxes: " << outside << std::endl;
+  return outside == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace brakkafell
+
+// The program's own main (so benchmark_main's is not linked in): --check-boxes
+// runs the checking mode instead of the benchmarks.
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--check-boxes") == 0) {
+      return brakkafell::checkBoxes();
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

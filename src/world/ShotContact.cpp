@@ -95,8 +95,7 @@ std::optional<double> facetContactTime(const Triangle& facet, const Bullet& shel
 }
 
 std::optional<double> earliestFacetContact(const Triangle* facets, int count, const Bullet& shell,
-                                           const StepPath& path,
-                                           const ShotBroadPhase* broadPhase) {
+                                           const StepPath& path, const ShotBroadPhase* broadPhase) {
   std::optional<double> earliest;
   const auto examine = [&](int f) {
     const std::optional<double> time = facetContactTime(facets[f], shell, path);

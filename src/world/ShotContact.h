@@ -65,8 +65,7 @@ std::optional<double> facetContactTime(const Triangle& facet, const Bullet& shel
 // facets it rules out are left out and the answer is the same to the bit;
 // without one (nullptr), every facet is examined.
 std::optional<double> earliestFacetContact(const Triangle* facets, int count, const Bullet& shell,
-                                           const StepPath& path,
-                                           const ShotBroadPhase* broadPhase);
+                                           const StepPath& path, const ShotBroadPhase* broadPhase);
 
 struct TankContact {
   int seat;

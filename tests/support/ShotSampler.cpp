@@ -79,20 +79,21 @@ SampledShot ShotSampler::next(ShotKind kind) {
       const double z = between(0, 15);
       const Vector loc(x, groundAt(x, z) + between(0, 12), z);
       const double speed = std::pow(10.0, between(0, 2));
-      const Vector vel(between(-0.3, 0.3) * speed, -between(0.5, 1) * speed,
-                       between(-0.3, 0.3) * speed);
-      return {Bullet(loc, vel), true, 20};
+      const double vx = between(-0.3, 0.3) * speed;
+      const double vy = -between(0.5, 1) * speed;
+      const double vz = between(-0.3, 0.3) * speed;
+      return {Bullet(loc, Vector(vx, vy, vz)), true, 20};
     }
     case ShotKind::RimSlide: {
       // Level along one of the four rim lines (or the grid line next to it),
       // at, under or just over height 0, by steps the grid is made of or not.
-      static constexpr std::array<double, 9> heights = {0, 0, 0, 0.005, 0.01, 0.0199, 0.0201,
-                                                        0.03, -0.01};
+      static constexpr std::array<double, 9> heights = {0,      0,      0,    0.005, 0.01,
+                                                        0.0199, 0.0201, 0.03, -0.01};
       const double height = heights[below(static_cast<int>(heights.size()))];
       const int line = below(4);
       const bool inner = below(4) == 0;
-      const double across = line < 2 ? (inner ? gridLine(1) : 0.0)
-                                     : (inner ? gridLine(COLS - 2) : FAR_EDGE);
+      const double across =
+          line < 2 ? (inner ? gridLine(1) : 0.0) : (inner ? gridLine(COLS - 2) : FAR_EDGE);
       const double offset = below(3) == 0 ? between(-0.03, 0.03) : 0.0;
       double speed = below(2) == 0 ? (gridLine(1) - gridLine(0)) * std::ldexp(1.0, below(4) - 2)
                                    : between(0.01, 1.0);
@@ -101,10 +102,10 @@ SampledShot ShotSampler::next(ShotKind kind) {
       }
       const double along = between(-0.5, 15.5);
       const bool alongX = line % 2 == 0;
-      const Vector loc = alongX ? Vector(along, height, across + offset)
-                                : Vector(across + offset, height, along);
+      const Vector loc =
+          alongX ? Vector(along, height, across + offset) : Vector(across + offset, height, along);
       const Vector vel = alongX ? Vector(speed, 0, 0) : Vector(0, 0, speed);
-      return {Bullet(loc, vel), false, 40};
+      return {Bullet(loc, vel), false, 24};
     }
     case ShotKind::EdgeParallel: {
       // D a power-of-two multiple of an edge B - A, and S - D near 2A - B,
@@ -114,7 +115,8 @@ SampledShot ShotSampler::next(ShotKind kind) {
       const int i = below(3);
       const Vector& A = facet.getVertices()[i];
       const Vector& B = facet.getVertices()[(i + 1) % 3];
-      const double k = std::ldexp(below(2) == 0 ? 1.0 : -1.0, below(4) - 2);
+      const double sign = below(2) == 0 ? 1.0 : -1.0;
+      const double k = std::ldexp(sign, below(4) - 2);
       const Vector D = (B - A) * k;
       Vector offset;
       for (int c = 0; c < 3; ++c) {
@@ -136,8 +138,14 @@ SampledShot ShotSampler::next(ShotKind kind) {
       return {Bullet(loc, Vector()), below(2) == 0, 4};
     }
     case ShotKind::HighOverhead: {
-      const Vector loc(between(4, 11), between(9, 40), between(4, 11));
-      const Vector vel(between(-0.3, 0.3), between(-0.3, 0.3), between(-0.3, 0.3));
+      Vector loc;
+      Vector vel;
+      for (int c = 0; c < 3; ++c) {
+        loc[c] = c == 1 ? between(9, 40) : between(4, 11);
+      }
+      for (int c = 0; c < 3; ++c) {
+        vel[c] = between(-0.3, 0.3);
+      }
       return {Bullet(loc, vel), true, 30};
     }
     case ShotKind::NotFinite: {
@@ -147,9 +155,13 @@ SampledShot ShotSampler::next(ShotKind kind) {
       const double x = between(0, 15);
       const double z = between(0, 15);
       Vector loc(x, groundAt(x, z) + between(-0.05, 0.5), z);
-      Vector vel(between(-1, 1), between(-1, 1), between(-1, 1));
+      Vector vel;
+      for (int c = 0; c < 3; ++c) {
+        vel[c] = between(-1, 1);
+      }
       Vector& which = below(2) == 0 ? loc : vel;
-      which[below(3)] = odd[below(static_cast<int>(odd.size()))];
+      const int component = below(3);
+      which[component] = odd[below(static_cast<int>(odd.size()))];
       return {Bullet(loc, vel), true, 3};
     }
   }

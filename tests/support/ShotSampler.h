@@ -31,7 +31,8 @@ struct SampledShot {
   int steps;
 };
 
-// Draws shots of one kind from a seed; the same seed gives the same shots.
+// Draws shots from a seed; the same seed gives the same shots with any
+// compiler (every draw is its own statement, never one of several arguments).
 class ShotSampler {
  public:
   ShotSampler(const Terrain& terrain, std::uint64_t seed);

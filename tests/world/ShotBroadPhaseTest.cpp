@@ -41,8 +41,8 @@ std::uint64_t bitsOf(double value) {
            << (culled ? "found contact" : "found none");
   }
   if (full && bitsOf(*full) != bitsOf(*culled)) {
-    return ::testing::AssertionFailure() << "times differ: full " << *full << ", culled "
-                                         << *culled;
+    return ::testing::AssertionFailure()
+           << "times differ: full " << *full << ", culled " << *culled;
   }
   return ::testing::AssertionSuccess();
 }
@@ -217,10 +217,12 @@ TEST_P(CulledPassOnTheTerrain, FindsWhatTheFullPassFinds) {
   EXPECT_GE(contacts, family.leastContacts);
 }
 
+// Sized to keep each family to a few seconds under the sanitizers; the
+// benchmark's checking mode (world_bench --check-boxes) runs many more.
 const ShotFamily FAMILIES[] = {
-    {ShotKind::Lobbed, 40, 10},       {ShotKind::SteepAndFast, 60, 30},
-    {ShotKind::RimSlide, 60, 200},     {ShotKind::EdgeParallel, 400, 200},
-    {ShotKind::AtRest, 300, 200},      {ShotKind::HighOverhead, 60, 0},
+    {ShotKind::Lobbed, 20, 5},     {ShotKind::SteepAndFast, 60, 30},
+    {ShotKind::RimSlide, 40, 150}, {ShotKind::EdgeParallel, 300, 150},
+    {ShotKind::AtRest, 200, 150},  {ShotKind::HighOverhead, 20, 0},
     {ShotKind::NotFinite, 100, 0},
 };
 
