@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "CountingAllocator.h"
@@ -198,12 +199,14 @@ BENCHMARK(BM_Display)->Unit(benchmark::kMicrosecond);
 // through the full pass, counting the facets that report contact although the
 // broad phase would have left them (or their block) out. Prints the count,
 // which must be 0, and fails when it is not.
-int checkBoxes() {
-  Match match;
-  if (!match.gl.ok()) {
-    std::cout << "no headless GL context: " << match.gl.error() << std::endl;
-    return 2;
-  }
+struct BoxCheck {
+  long steps = 0;
+  long examined = 0;  // facets the broad phase keeps
+  long contacts = 0;  // facets the full rules find in contact
+  long outside = 0;   // of those, the ones the broad phase left out
+};
+
+void runBoxCheck(const Match& match, BoxCheck& check) {
   const Terrain& terrain = match.game->getTerrain();
   const Triangle* facets = terrain.getGrid();
   const int count = terrain.getGridSize();
@@ -214,10 +217,6 @@ int checkBoxes() {
                                       test::ShotKind::NotFinite};
   constexpr int SHOTS_PER_KIND = 300;
 
-  long steps = 0;
-  long examined = 0;
-  long contacts = 0;
-  long outside = 0;
   test::ShotSampler sampler(terrain, 0xc0ffee);
   for (const test::ShotKind kind : kinds) {
     for (int shot = 0; shot < SHOTS_PER_KIND; ++shot) {
@@ -225,25 +224,42 @@ int checkBoxes() {
       for (int step = 0; step < sampled.steps && sampled.shell.getLoc().y > -2; ++step) {
         const StepPath path(sampled.shell);
         const ShotBroadPhase::Probe probe(path);
-        ++steps;
+        ++check.steps;
         for (int f = 0; f < count; ++f) {
           const bool kept = broadPhase.blockMayTouch(f / ShotBroadPhase::BLOCK_SIZE, probe) &&
                             broadPhase.facetMayTouch(f, probe);
-          examined += kept ? 1 : 0;
+          check.examined += kept ? 1 : 0;
           if (facetContactTime(facets[f], sampled.shell, path)) {
-            ++contacts;
-            outside += kept ? 0 : 1;
+            ++check.contacts;
+            check.outside += kept ? 0 : 1;
           }
         }
         test::ShotSampler::advance(sampled);
       }
     }
   }
-  std::cout << steps << " steps, " << contacts << " facet contacts, "
-            << static_cast<double>(examined) / static_cast<double>(steps)
+}
+
+int checkBoxes() {
+  BoxCheck check;
+  std::string error;
+  {
+    Match match;  // silences the console while it lives
+    if (match.gl.ok()) {
+      runBoxCheck(match, check);
+    } else {
+      error = match.gl.error();
+    }
+  }
+  if (!error.empty()) {
+    std::cout << "no headless GL context: " << error << std::endl;
+    return 2;
+  }
+  std::cout << check.steps << " steps, " << check.contacts << " facet contacts, "
+            << static_cast<double>(check.examined) / static_cast<double>(check.steps)
             << " facets examined per step" << std::endl;
-  std::cout << "contacts outside the boxes: " << outside << std::endl;
-  return outside == 0 ? 0 : 1;
+  std::cout << "contacts outside the boxes: " << check.outside << std::endl;
+  return check.outside == 0 ? 0 : 1;
 }
 
 }  // namespace
