@@ -6,13 +6,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HeadlessGL.h"
 #include "ShotSampler.h"
@@ -259,6 +262,121 @@ TEST_F(CulledPassOnTheTerrain, ParallelShotsMeetFacetsFarFromTheirPath) {
     }
   }
   EXPECT_GT(farContacts, 0);
+}
+
+// Whole matches on the real terrain: before every step of every flight the
+// full pass, facets and tanks, says how the step must end, and the World's
+// own (culled) detect must end it so.
+TEST(WorldOnTheTerrain, EveryFlightStepEndsAsTheFullPassSays) {
+  HeadlessGL gl;
+  BRAKKAFELL_REQUIRE_GL(gl);
+  ConsoleCapture console;
+  CueRecorder cues;
+  ExitRecorder exits;
+  std::mt19937 random(2024);
+  constexpr int FLIGHT_STEPS = 600;
+
+  int flightSteps = 0;
+  int matches = 0;
+  std::array<int, 4> ends{};  // ground, tank, fuse, free flight
+  while (flightSteps < FLIGHT_STEPS) {
+    startOfRun();
+    World world(4, 500u + static_cast<unsigned>(matches));
+    ++matches;
+    const Triangle* facets = world.getTerrain().getGrid();
+    const int count = world.getTerrain().getGridSize();
+    while (world.getTanksLeft() > 1 && flightSteps < FLIGHT_STEPS) {
+      // Aim anywhere, mostly with little power so that the shell comes down
+      // on the map, and fire.
+      const int turns = static_cast<int>(random() % 192);
+      for (int i = 0; i < turns; ++i) {
+        world.upTheta();
+      }
+      const int lifts = static_cast<int>(random() % 40);
+      for (int i = 0; i < lifts; ++i) {
+        world.upPhi();
+      }
+      for (int i = 0; i < 24; ++i) {
+        world.downPower();
+      }
+      const int power = static_cast<int>(random() % 8);
+      for (int i = 0; i < power; ++i) {
+        world.upPower();
+      }
+      world.fire();
+      // Now and then the next seat's tank stands where the flight will be a
+      // few steps on, so that tanks and ground race for the shell.
+      const int target = (world.getCurrentPlayer() + 1) % world.getNumPlayers();
+      if (random() % 2 == 0 && world.getTank(target).isAlive()) {
+        Bullet ahead = *world.getBullet();
+        const int steps = 2 + static_cast<int>(random() % 16);
+        for (int i = 0; i < steps; ++i) {
+          ahead.move(1.0);
+        }
+        Vector spot = ahead.getLoc();
+        for (int c = 0; c < 3; ++c) {
+          spot[c] += (static_cast<double>(random() % 1000) / 1000 - 0.5) * 0.5;
+        }
+        world.getTank(target).setLoc(spot);
+      }
+      while (world.isBulletActive() && flightSteps < FLIGHT_STEPS) {
+        const Bullet shell = *world.getBullet();
+        if (shell.getLoc().y < -2) {
+          // Fallen off the map; the seeded shots above compare such steps.
+          world.step();
+          continue;
+        }
+        const StepPath path(shell);
+        std::vector<Tank> tanks;
+        for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
+          tanks.push_back(world.getTank(seat));
+        }
+        const std::optional<double> ground =
+            earliestFacetContact(facets, count, shell, path, nullptr);
+        const std::optional<TankContact> tank =
+            nearestTankInReach(tanks, world.getNumPlayers(), path);
+        const int left = world.getTanksLeft();
+        const std::string when = "match " + std::to_string(matches) + ", " +
+                                 describe(shell, Bullet::INITIAL_LIFE - shell.getLife());
+
+        world.step();
+        ++flightSteps;
+        if (shell.getLife() - 1 < 0) {
+          ASSERT_FALSE(world.isBulletActive()) << when;
+          ASSERT_EQ(world.getTanksLeft(), left) << when;
+          ++ends[2];
+        } else if (ground && (!tank || *ground < tank->key)) {
+          ASSERT_FALSE(world.isBulletActive()) << when;
+          ASSERT_EQ(world.getTanksLeft(), left) << when;
+          ++ends[0];
+        } else if (tank) {
+          ASSERT_FALSE(world.isBulletActive()) << when;
+          ASSERT_EQ(world.getTanksLeft(), left - 1) << when;
+          ASSERT_FALSE(world.getTank(tank->seat).isAlive()) << when;
+          ++ends[1];
+        } else {
+          ASSERT_TRUE(world.isBulletActive()) << when;
+          const Vector next = world.getBullet()->getLoc();
+          const Vector expected = shell.getNextLoc(1.0);
+          ASSERT_EQ(bitsOf(next.x), bitsOf(expected.x)) << when;
+          ASSERT_EQ(bitsOf(next.y), bitsOf(expected.y)) << when;
+          ASSERT_EQ(bitsOf(next.z), bitsOf(expected.z)) << when;
+          ++ends[3];
+        }
+      }
+      world.step();  // the turn passes, and past seats whose tanks are gone
+      while (world.getTanksLeft() > 1 && !world.getTank(world.getCurrentPlayer()).isAlive()) {
+        world.step();
+      }
+      console.clear();
+      cues.clear();
+    }
+  }
+  std::printf(
+      "%d matches, %d flight steps: %d on the ground, %d on a tank, %d fuses out, %d free\n",
+      matches, flightSteps, ends[0], ends[1], ends[2], ends[3]);
+  EXPECT_GT(ends[0], 0);
+  EXPECT_GT(ends[1], 0);
 }
 
 }  // namespace
