@@ -223,11 +223,11 @@ void runBoxCheck(const Match& match, BoxCheck& check) {
       test::SampledShot sampled = sampler.next(kind);
       for (int step = 0; step < sampled.steps && sampled.shell.getLoc().y > -2; ++step) {
         const StepPath path(sampled.shell);
-        const ShotBroadPhase::Probe probe(path);
+        const ShotBroadPhase::Sweep sweep(path);
         ++check.steps;
         for (int f = 0; f < count; ++f) {
-          const bool kept = broadPhase.blockMayTouch(f / ShotBroadPhase::BLOCK_SIZE, probe) &&
-                            broadPhase.facetMayTouch(f, probe);
+          const bool kept = broadPhase.blockMayTouch(f / ShotBroadPhase::BLOCK_SIZE, sweep) &&
+                            broadPhase.facetMayTouch(f, sweep);
           check.examined += kept ? 1 : 0;
           if (facetContactTime(facets[f], sampled.shell, path)) {
             ++check.contacts;

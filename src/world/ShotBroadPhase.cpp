@@ -123,7 +123,7 @@ std::optional<Extent> faceRegion(const Triangle& facet) {
 
 }  // namespace
 
-ShotBroadPhase::Probe::Probe(const StepPath& path)
+ShotBroadPhase::Sweep::Sweep(const StepPath& path)
     : all(!(finite(path.S) && finite(path.U) && finite(path.E) && finite(path.D) &&
             withinLimit(path.S) && withinLimit(path.U) && withinLimit(path.E) &&
             withinLimit(path.D))),
@@ -187,9 +187,9 @@ ShotBroadPhase::Bounds ShotBroadPhase::boundsOf(const Triangle& facet) {
   return Bounds{Box{reach.lo, reach.hi}, Box{parallel.lo, parallel.hi}};
 }
 
-bool ShotBroadPhase::pathMeets(const Box& box, const Probe& probe) {
+bool ShotBroadPhase::pathMeets(const Box& box, const Sweep& sweep) {
   for (int i = 0; i < 3; ++i) {
-    if (probe.hi[i] < box.lo[i] || probe.lo[i] > box.hi[i]) {
+    if (sweep.hi[i] < box.lo[i] || sweep.lo[i] > box.hi[i]) {
       return false;
     }
   }
@@ -198,11 +198,11 @@ bool ShotBroadPhase::pathMeets(const Box& box, const Probe& probe) {
   double enter = 0.0;
   double leave = 1.0;
   for (int i = 0; i < 3; ++i) {
-    if (!probe.moves[i]) {
+    if (!sweep.moves[i]) {
       continue;
     }
-    double t0 = (box.lo[i] - probe.S[i]) * probe.inverse[i];
-    double t1 = (box.hi[i] - probe.S[i]) * probe.inverse[i];
+    double t0 = (box.lo[i] - sweep.S[i]) * sweep.inverse[i];
+    double t1 = (box.hi[i] - sweep.S[i]) * sweep.inverse[i];
     if (t0 > t1) {
       std::swap(t0, t1);
     }
@@ -212,22 +212,22 @@ bool ShotBroadPhase::pathMeets(const Box& box, const Probe& probe) {
   return enter <= leave;
 }
 
-bool ShotBroadPhase::mayTouch(const Bounds& bounds, const Probe& probe) {
+bool ShotBroadPhase::mayTouch(const Bounds& bounds, const Sweep& sweep) {
   const Box& p = bounds.parallel;
-  const Vector& q = probe.behind;
+  const Vector& q = sweep.behind;
   if (p.lo[0] <= q.x && q.x <= p.hi[0] && p.lo[1] <= q.y && q.y <= p.hi[1] && p.lo[2] <= q.z &&
       q.z <= p.hi[2]) {
     return true;
   }
-  return pathMeets(bounds.reach, probe);
+  return pathMeets(bounds.reach, sweep);
 }
 
-bool ShotBroadPhase::blockMayTouch(int block, const Probe& probe) const {
-  return probe.all || mayTouch(blockBounds[block], probe);
+bool ShotBroadPhase::blockMayTouch(int block, const Sweep& sweep) const {
+  return sweep.all || mayTouch(blockBounds[block], sweep);
 }
 
-bool ShotBroadPhase::facetMayTouch(int facet, const Probe& probe) const {
-  return probe.all || mayTouch(facetBounds[facet], probe);
+bool ShotBroadPhase::facetMayTouch(int facet, const Sweep& sweep) const {
+  return sweep.all || mayTouch(facetBounds[facet], sweep);
 }
 
 }  // namespace brakkafell

@@ -39,9 +39,9 @@ class ShotBroadPhase {
   static constexpr double PATH_LIMIT = 1e6;
 
   // This step's path, prepared once for the box tests of all facets.
-  class Probe {
+  class Sweep {
    public:
-    explicit Probe(const StepPath& path);
+    explicit Sweep(const StepPath& path);
     // The path is not finite or too long for the margin: leave nothing out.
     bool examinesAll() const { return all; }
 
@@ -66,9 +66,9 @@ class ShotBroadPhase {
   int facetCount() const { return static_cast<int>(facetBounds.size()); }
   int blockCount() const { return static_cast<int>(blockBounds.size()); }
   // False only when no facet of the block can report contact on this path.
-  bool blockMayTouch(int block, const Probe& probe) const;
+  bool blockMayTouch(int block, const Sweep& sweep) const;
   // False only when the facet cannot report contact on this path.
-  bool facetMayTouch(int facet, const Probe& probe) const;
+  bool facetMayTouch(int facet, const Sweep& sweep) const;
 
  private:
   struct Box {
@@ -81,8 +81,8 @@ class ShotBroadPhase {
   };
 
   static Bounds boundsOf(const Triangle& facet);
-  static bool pathMeets(const Box& box, const Probe& probe);
-  static bool mayTouch(const Bounds& bounds, const Probe& probe);
+  static bool pathMeets(const Box& box, const Sweep& sweep);
+  static bool mayTouch(const Bounds& bounds, const Sweep& sweep);
 
   const Triangle* source;
   std::vector<Bounds> facetBounds;

@@ -104,21 +104,21 @@ std::optional<double> earliestFacetContact(const Triangle* facets, int count, co
     }
   };
 
-  const ShotBroadPhase::Probe probe(path);
-  if (broadPhase == nullptr || !broadPhase->covers(facets, count) || probe.examinesAll()) {
+  const ShotBroadPhase::Sweep sweep(path);
+  if (broadPhase == nullptr || !broadPhase->covers(facets, count) || sweep.examinesAll()) {
     for (int f = 0; f < count; ++f) {
       examine(f);
     }
     return earliest;
   }
   for (int block = 0; block < broadPhase->blockCount(); ++block) {
-    if (!broadPhase->blockMayTouch(block, probe)) {
+    if (!broadPhase->blockMayTouch(block, sweep)) {
       continue;
     }
     const int first = block * ShotBroadPhase::BLOCK_SIZE;
     const int last = std::min(count, first + ShotBroadPhase::BLOCK_SIZE);
     for (int f = first; f < last; ++f) {
-      if (broadPhase->facetMayTouch(f, probe)) {
+      if (broadPhase->facetMayTouch(f, sweep)) {
         examine(f);
       }
     }

@@ -87,10 +87,10 @@ TEST_P(LoneFacet, RulesOutOnlyWhatCannotTouch) {
   const ShotBroadPhase broadPhase(&facet, 1);
   const Bullet shell(c.loc, c.vel);
   const StepPath path(shell);
-  const ShotBroadPhase::Probe probe(path);
+  const ShotBroadPhase::Sweep sweep(path);
 
-  EXPECT_EQ(broadPhase.facetMayTouch(0, probe), c.mayTouch);
-  EXPECT_EQ(broadPhase.blockMayTouch(0, probe), c.mayTouch);
+  EXPECT_EQ(broadPhase.facetMayTouch(0, sweep), c.mayTouch);
+  EXPECT_EQ(broadPhase.blockMayTouch(0, sweep), c.mayTouch);
   const std::optional<double> full = facetContactTime(facet, shell, path);
   if (full) {
     EXPECT_TRUE(c.mayTouch) << "a facet in contact must never be ruled out";
@@ -144,9 +144,9 @@ TEST_F(LoneFacet, FacetWithoutAFrameIsAlwaysExamined) {
                              Triangle()};
   const ShotBroadPhase broadPhase(facets, 2);
   const Bullet shell(Vector(50, 50, 50), Vector(0.1, 0, 0));
-  const ShotBroadPhase::Probe probe{StepPath(shell)};
-  EXPECT_TRUE(broadPhase.facetMayTouch(0, probe));
-  EXPECT_TRUE(broadPhase.facetMayTouch(1, probe));
+  const ShotBroadPhase::Sweep sweep{StepPath(shell)};
+  EXPECT_TRUE(broadPhase.facetMayTouch(0, sweep));
+  EXPECT_TRUE(broadPhase.facetMayTouch(1, sweep));
 }
 
 TEST_F(LoneFacet, OtherFacetsThanItsOwnGetTheFullPass) {
