@@ -117,6 +117,18 @@ void contactPass(benchmark::State& state, Bullet (*makeShell)(const World&), boo
     inside += heapAllocations() - before;
   }
   reportAllocations(state, inside, state.iterations());
+  int examined = terrain.getGridSize();
+  if (culled) {
+    const ShotBroadPhase::Sweep sweep{StepPath(shell)};
+    examined = 0;
+    for (int f = 0; f < terrain.getGridSize(); ++f) {
+      examined += broadPhase.blockMayTouch(f / ShotBroadPhase::BLOCK_SIZE, sweep) &&
+                          broadPhase.facetMayTouch(f, sweep)
+                      ? 1
+                      : 0;
+    }
+  }
+  state.counters["facets_examined"] = examined;
 }
 
 void BM_FullPassHighOverTheMiddle(benchmark::State& state) {
