@@ -3,11 +3,14 @@
 #include "app/GameLoop.h"
 #include "app/GameWindow.h"
 #include "app/Help.h"
+#include "app/SoundCue.h"
 
 // Controls first, then the window, then the players: the World needs the
-// window's GL context. glutMainLoop never returns; the game ends inside it.
+// window's GL context. The sound device opens meanwhile. glutMainLoop never
+// returns; the game ends inside it.
 int main(int argc, char** argv) {
   brakkafell::help();
+  brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
   brakkafell::read();
   glutMainLoop();
