@@ -9,9 +9,9 @@
 # Further arguments go on to GLUT.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$root/tools/packages.sh"
+source "$root/tools/lib/packages.sh"
 brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}" xvfb
-source "$root/tools/xvfb.sh"
+source "$root/tools/lib/xvfb.sh"
 cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target brakkafell_fps >/dev/null

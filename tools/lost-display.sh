@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-200}
-source "$root/tools/packages.sh"
+source "$root/tools/lib/packages.sh"
 brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}" xvfb
 cd "$root"
 cmake --preset release >/dev/null

@@ -3,7 +3,7 @@
 # folder that holds stone.bmp. Arguments go to the game (and on to GLUT).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$root/tools/packages.sh"
+source "$root/tools/lib/packages.sh"
 brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}"
 cd "$root"
 # The build stays out of the game's console unless it fails.

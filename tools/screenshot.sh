@@ -7,14 +7,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$(realpath -m "${1:-$root/docs/screenshot.png}")
-source "$root/tools/packages.sh"
+source "$root/tools/lib/packages.sh"
 brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}" xvfb xdotool x11-apps imagemagick
-source "$root/tools/xvfb.sh"
+source "$root/tools/lib/xvfb.sh"
 cd "$root"
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target brakkafell >/dev/null
 clock=$(mktemp -d)
-cc -shared -fPIC -O2 -o "$clock/libfixed_clock.so" "$root/tests/e2e/FixedClock.c"
+cc -shared -fPIC -O2 -o "$clock/libfixed_clock.so" "$root/tests/support/FixedClock.c"
 brakkafell_start_xvfb
 mkdir -p "$(dirname "$out")"
 cd "$root/assets"

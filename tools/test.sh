@@ -5,7 +5,7 @@
 # runs of the game under Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$root/tools/packages.sh"
+source "$root/tools/lib/packages.sh"
 brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}" "${BRAKKAFELL_TEST_PACKAGES[@]}"
 cd "$root"
 brakkafell_fetch_pipewire_alsa "$root/build/test/pipewire-alsa"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "app/SoundCue.h"
-#include "app/SoundPlayer.h"
+#include "sound/SoundCue.h"
+#include "sound/SoundPlayer.h"
 
 namespace brakkafell {
 namespace {

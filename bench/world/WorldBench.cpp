@@ -10,16 +10,20 @@
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "CueRecorder.h"
 #include "HeadlessGL.h"
 #include "ShotSampler.h"
-#include "app/SoundCue.h"
+#include "WorldProbe.h"
 #include "geometry/Random.h"
+#include "sound/SoundCue.h"
 #include "world/ShotBroadPhase.h"
 #include "world/ShotContact.h"
 #include "world/World.h"
 
 namespace brakkafell {
 namespace {
+
+using test::CueRecorder;
 
 // A match on the real terrain with sound cues recorded (no waits) and the
 // console discarded.
@@ -28,7 +32,7 @@ struct Match {
     // The random source as a run of the game finds it, for the game's terrain.
     Random::seed(1);
     if (gl.ok()) {
-      game = std::make_unique<World>(2, 20240101u);
+      game = WorldProbe::newSeeded(2, 20240101u);
     }
   }
   ~Match() { std::cout.rdbuf(previous); }
@@ -58,7 +62,7 @@ void detectOnce(benchmark::State& state, MakeShell makeShell) {
   long inside = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    match.game->launchForTesting(shell);
+    WorldProbe::launch(*match.game, shell);
     match.cues.clear();
     state.ResumeTiming();
     const long before = heapAllocations();

@@ -1,16 +1,10 @@
 #include "combatants/Bullet.h"
 
-#include <GL/freeglut.h>
-#include <GL/gl.h>
-
-#include "geometry/Constants.h"
+#include "draw/Draw.h"
 
 namespace brakkafell {
 
 namespace {
-
-constexpr int SPHERE_SLICES = 20;
-constexpr int SPHERE_STACKS = 20;
 
 // Row i of a column-major affine map applied to v: element i + 4j multiplies
 // component j, summed in the order j = 0, 1, 2 from 0.0. Each float is widened
@@ -36,11 +30,8 @@ Bullet::Bullet(const Vector& _loc, const Vector& _vel)
       radius(BULLET_RADIUS) {}
 
 void Bullet::draw() const {
-  glColor3f(static_cast<float>(color.x), static_cast<float>(color.y), static_cast<float>(color.z));
-  glPushMatrix();
-  glTranslatef(static_cast<float>(loc.x), static_cast<float>(loc.y), static_cast<float>(loc.z));
-  glutSolidSphere(radius, SPHERE_SLICES, SPHERE_STACKS);
-  glPopMatrix();
+  draw::color(color);
+  draw::solidSphere(loc, radius);
 }
 
 Vector Bullet::getNextLoc(double time) const {

@@ -9,6 +9,10 @@ namespace brakkafell {
 class Bullet {
  public:
   static constexpr int INITIAL_LIFE = 120;
+  // Acceleration along y, world units per step per step.
+  static constexpr double GRAVITY = -0.02;
+  // Radius of the shell's sphere, world units.
+  static constexpr double BULLET_RADIUS = 0.02;
 
   Bullet();
   Bullet(const Vector& _loc, const Vector& _vel);

@@ -1,19 +1,16 @@
 #include "combatants/Tank.h"
 
-#include <GL/freeglut.h>
 #include <GL/gl.h>
 
 #include <cmath>
 
-#include "app/SoundCue.h"
-#include "geometry/Constants.h"
+#include "draw/Draw.h"
+#include "sound/SoundCue.h"
 
 namespace brakkafell {
 
 namespace {
 
-constexpr int SPHERE_SLICES = 20;
-constexpr int SPHERE_STACKS = 20;
 // From the centre to the muzzle: BARREL_LENGTH plus BULLET_RADIUS, so the new
 // shell just touches the barrel's tip.
 constexpr double MUZZLE_REACH = 0.52;
@@ -42,10 +39,6 @@ double wrapped(double angle) {
     angle += Tank::FULL_TURN;
   }
   return angle;
-}
-
-void vertex(const Vector& v) {
-  glVertex3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
 }
 
 }  // namespace
@@ -115,19 +108,16 @@ std::unique_ptr<Bullet> Tank::launch() const {
 }
 
 void Tank::draw() const {
-  glColor3f(static_cast<float>(color.x), static_cast<float>(color.y), static_cast<float>(color.z));
-  glPushMatrix();
-  glTranslatef(static_cast<float>(loc.x), static_cast<float>(loc.y), static_cast<float>(loc.z));
-  glutSolidSphere(radius, SPHERE_SLICES, SPHERE_STACKS);
-  glPopMatrix();
+  draw::color(color);
+  draw::solidSphere(loc, radius);
 
   // The barrel stands on the sphere's surface and points along the aim.
   const Vector d = aimDirection();
   const Vector foot = loc + d * radius;
   const Vector tip = foot + d * BARREL_LENGTH;
   glBegin(GL_LINES);
-  vertex(foot);
-  vertex(tip);
+  draw::vertex(foot);
+  draw::vertex(tip);
   glEnd();
 }
 
@@ -135,17 +125,14 @@ void Tank::drawBar() const {
   glColor3f(static_cast<float>(POWER_RED), static_cast<float>(POWER_GREEN),
             static_cast<float>(POWER_BLUE));
   glBegin(GL_LINES);
-  vertex(Vector(loc.x, loc.y + POWER_BAR_OFFSET, loc.z));
-  vertex(Vector(loc.x, loc.y + POWER_BAR_OFFSET + POWER_BAR_HEIGHT, loc.z));
+  draw::vertex(Vector(loc.x, loc.y + POWER_BAR_OFFSET, loc.z));
+  draw::vertex(Vector(loc.x, loc.y + POWER_BAR_OFFSET + POWER_BAR_HEIGHT, loc.z));
   glEnd();
 
   // The bead marks the power as a fraction of the bar; at 23 it sits a little
   // above the top.
   const double bead = loc.y + POWER_BAR_OFFSET + (power / POWER_DIVISOR) * POWER_BAR_HEIGHT;
-  glPushMatrix();
-  glTranslatef(static_cast<float>(loc.x), static_cast<float>(bead), static_cast<float>(loc.z));
-  glutSolidSphere(POWER_BAR_RADIUS, SPHERE_SLICES, SPHERE_STACKS);
-  glPopMatrix();
+  draw::solidSphere(Vector(loc.x, bead, loc.z), POWER_BAR_RADIUS);
 }
 
 }  // namespace brakkafell

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "combatants/Bullet.h"
+#include "geometry/Constants.h"
 #include "geometry/Vector.h"
 
 namespace brakkafell {
@@ -11,6 +12,15 @@ namespace brakkafell {
 // (theta azimuth, phi from straight up), a shot power 0..23 and a life flag.
 class Tank {
  public:
+  // Radius of a tank's sphere, world units.
+  static constexpr double TANK_RADIUS = 0.25;
+  // Power that fills the power bar; powerUp works while power is below it.
+  static constexpr double MAX_POWER = 22.5;
+  // Starting shot power (truncated to 11).
+  static constexpr double INITIAL_POWER = MAX_POWER / 2;
+  // One aiming step of the barrel, radians.
+  static constexpr double THETA_INCREMENT = PI / 96;
+  static constexpr double PHI_INCREMENT = PI / 96;
   static constexpr double INITIAL_THETA = 0.0;
   static constexpr double INITIAL_PHI = 0.0;
   static constexpr double BARREL_LENGTH = 0.5;

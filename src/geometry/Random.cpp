@@ -2,16 +2,16 @@
 
 namespace brakkafell {
 
-std::uint32_t Random::state_ = 1;
+std::uint32_t Random::current = 1;
 
 void Random::seed(std::uint32_t seedValue) {
-  state_ = seedValue;
+  current = seedValue;
 }
 
 int Random::draw() {
   // Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
-  state_ = state_ * 214013u + 2531011u;
-  return static_cast<int>((state_ >> 16) & 0x7FFFu);
+  current = current * 214013u + 2531011u;
+  return static_cast<int>((current >> 16) & 0x7FFFu);
 }
 
 double Random::uniform() {
@@ -19,7 +19,7 @@ double Random::uniform() {
 }
 
 std::uint32_t Random::state() {
-  return state_;
+  return current;
 }
 
 }  // namespace brakkafell

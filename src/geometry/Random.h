@@ -20,11 +20,11 @@ class Random {
   static int draw();
   // A draw times UNIT: uniform in 0..1, both included.
   static double uniform();
-  // The current state, for tests that restore it.
+  // The current state: seeding with it resumes the sequence from here.
   static std::uint32_t state();
 
  private:
-  static std::uint32_t state_;
+  static std::uint32_t current;
 };
 
 }  // namespace brakkafell

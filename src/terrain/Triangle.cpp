@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "draw/Draw.h"
 #include "geometry/Constants.h"
 
 namespace brakkafell {
@@ -35,10 +36,6 @@ Vector rotate(const float* m, const Vector& d) {
     }
   }
   return out;
-}
-
-void vertex(const Vector& v) {
-  glVertex3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
 }
 
 }  // namespace
@@ -77,10 +74,10 @@ void Triangle::print() const {
 }
 
 void Triangle::draw() const {
-  glColor3f(static_cast<float>(color.x), static_cast<float>(color.y), static_cast<float>(color.z));
+  draw::color(color);
   glBegin(GL_TRIANGLES);
   for (const Vector& v : vertices) {
-    vertex(v);
+    draw::vertex(v);
   }
   glEnd();
 
@@ -89,7 +86,7 @@ void Triangle::draw() const {
   glColor3f(1.0f, 1.0f, 1.0f);
   glBegin(GL_TRIANGLES);
   for (const Vector& v : vertices) {
-    vertex(v);
+    draw::vertex(v);
   }
   glEnd();
   glCullFace(GL_BACK);
@@ -101,7 +98,7 @@ void Triangle::textureDraw() const {
     glTexCoord2f(static_cast<float>(v.x * TEXTURE_SCALE), static_cast<float>(v.z * TEXTURE_SCALE));
     const float grey = static_cast<float>(v.y * HEIGHT_SHADE);
     glColor3f(grey, grey, grey);
-    vertex(v);
+    draw::vertex(v);
   }
   glEnd();
 }

@@ -9,28 +9,18 @@
 #include <iostream>
 #include <optional>
 
-#include "app/SoundCue.h"
 #include "geometry/Constants.h"
 #include "geometry/Random.h"
+#include "sound/SoundCue.h"
 #include "world/ShotBroadPhase.h"
 #include "world/ShotContact.h"
 
 namespace brakkafell {
 
-namespace {
-
-World::ExitHandler exitHandler = nullptr;
-
-}  // namespace
+void (*World::exitHandler)(int status) = nullptr;
 
 World::World(int _numPlayers)
     : World(_numPlayers, PlacementSource{true, 0, ATTEMPT_BUDGET, nullptr}) {}
-
-World::World(int _numPlayers, std::uint32_t seed)
-    : World(_numPlayers, PlacementSource{false, seed, ATTEMPT_BUDGET, nullptr}) {}
-
-World::World(int _numPlayers, std::uint32_t seed, int attemptBudget, const double* heights)
-    : World(_numPlayers, PlacementSource{false, seed, attemptBudget, heights}) {}
 
 World::World(int _numPlayers, const PlacementSource& source) {
   // The terrain draws its heights before placement seeds the random source,
@@ -107,7 +97,7 @@ void World::initTanks(const PlacementSource& source) {
       const double z = snap(Random::draw() * Random::UNIT * PLACEMENT_RANGE);
       const int xi = heightIndex(x);
       const int zi = heightIndex(z);
-      const Vector candidate(x, map[zi * MAP_WIDTH + xi], z);
+      const Vector candidate(x, map[zi * Terrain::COLS + xi], z);
 
       bool acceptable = x > 0 && z > 0 && x < UPPER_BOUND && z < UPPER_BOUND;
       for (int j = 0; j < i && acceptable; ++j) {
@@ -282,19 +272,19 @@ void World::fire() {
 }
 
 void World::upTheta() {
-  tanks[currentPlayer].rotateTheta(THETA_INCREMENT);
+  tanks[currentPlayer].rotateTheta(Tank::THETA_INCREMENT);
 }
 
 void World::downTheta() {
-  tanks[currentPlayer].rotateTheta(-THETA_INCREMENT);
+  tanks[currentPlayer].rotateTheta(-Tank::THETA_INCREMENT);
 }
 
 void World::upPhi() {
-  tanks[currentPlayer].rotatePhi(PHI_INCREMENT);
+  tanks[currentPlayer].rotatePhi(Tank::PHI_INCREMENT);
 }
 
 void World::downPhi() {
-  tanks[currentPlayer].rotatePhi(-PHI_INCREMENT);
+  tanks[currentPlayer].rotatePhi(-Tank::PHI_INCREMENT);
 }
 
 void World::upPower() {
@@ -303,22 +293,6 @@ void World::upPower() {
 
 void World::downPower() {
   tanks[currentPlayer].powerDown();
-}
-
-void World::useFacetsForTesting(const Triangle* facets, int count) {
-  grid = facets;
-  gridSize = count;
-  broadPhase = std::make_unique<ShotBroadPhase>(grid, gridSize);
-}
-
-void World::launchForTesting(const Bullet& shell) {
-  bullet = std::make_unique<Bullet>(shell);
-  bulletActive = true;
-  shotTaken = true;
-}
-
-void World::setExitHandlerForTesting(ExitHandler handler) {
-  exitHandler = handler;
 }
 
 }  // namespace brakkafell

@@ -35,12 +35,9 @@ class World {
   static constexpr double PLACEMENT_RANGE = 14.0;
   static constexpr double UPPER_BOUND = 14.333333333333334;
   static constexpr int ATTEMPT_BUDGET = 1000;
-  static constexpr int MAP_WIDTH = 45;
 
   // Places the tanks with the random source seeded from the clock (seconds).
   explicit World(int numPlayers);
-  // The same with a fixed seed, so that a match can be replayed.
-  World(int numPlayers, std::uint32_t seed);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -62,7 +59,7 @@ class World {
   void upPower();
   void downPower();
 
-  // Read access for the application and the tests.
+  // What the match shows.
   int getNumPlayers() const { return numPlayers; }
   int getCurrentPlayer() const { return currentPlayer; }
   int getTanksLeft() const { return tanksLeft; }
@@ -75,25 +72,9 @@ class World {
   const std::string& getColorName(int seat) const { return colorNames[seat]; }
   const Terrain& getTerrain() const { return *terrain; }
 
-  // ---- Test seams: the game itself never calls these. ----
-
-  // Placement from a fixed seed with another attempt budget and, when heights
-  // is not null, another 45 x 45 height map (rows of 45) instead of the
-  // terrain's. Everything else as in the game.
-  World(int numPlayers, std::uint32_t seed, int attemptBudget, const double* heights = nullptr);
-  // The collision pass then tests these facets (borrowed, like the terrain's)
-  // instead of the terrain's.
-  void useFacetsForTesting(const Triangle* facets, int count);
-  // Puts a copy of this shell in flight, as fire does with the tank's.
-  void launchForTesting(const Bullet& shell);
-  // Whether the World holds a shell object at all, whatever bulletActive says.
-  bool holdsShellForTesting() const { return bullet != nullptr; }
-  // How game over ends the process: std::exit in the game (nullptr). A test
-  // handler gets the status; when it returns, step() returns.
-  using ExitHandler = void (*)(int status);
-  static void setExitHandlerForTesting(ExitHandler handler);
-
  private:
+  friend struct WorldProbe;
+
   struct PlacementSource {
     bool fromClock;
     std::uint32_t seed;
@@ -109,6 +90,9 @@ class World {
   void fuseOut();
   void hitTerrain();
   void hitTank(int seat);
+
+  // How game over ends the process: std::exit when null.
+  static void (*exitHandler)(int status);
 
   const Triangle* grid;
   std::unique_ptr<Bullet> bullet;

@@ -41,7 +41,7 @@ TEST(Bullet, StartsWithAFullFuseUnderGravityInYellow) {
   expectSame(resting.getLoc(), Vector());
   expectSame(resting.getVel(), Vector());
   EXPECT_EQ(resting.getLife(), 120);
-  expectSame(resting.getAccel(), Vector(0, GRAVITY, 0));
+  expectSame(resting.getAccel(), Vector(0, Bullet::GRAVITY, 0));
 }
 
 TEST(Bullet, MoveEndsWhereGetNextLocPredictedAndThenGainsGravity) {

@@ -10,13 +10,16 @@
 #include <limits>
 #include <vector>
 
+#include "CueRecorder.h"
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
-#include "app/SoundCue.h"
 #include "geometry/Constants.h"
+#include "sound/SoundCue.h"
 
 namespace brakkafell {
 namespace {
+
+using test::CueRecorder;
 
 using Cue = CueRecorder::Cue;
 using Cues = std::vector<Cue>;
@@ -137,7 +140,7 @@ TEST(Tank, WrapsAnglesIntoTheClosedTurn) {
   const WrapCase cases[] = {
       {0.0, 0.0},
       {TURN, TURN},  // the full turn itself stays
-      {-THETA_INCREMENT, 6.25046038253125},
+      {-Tank::THETA_INCREMENT, 6.25046038253125},
       {-13.0, 5.849555918},
       {7.0, 7.0 - TURN},
       {3 * TURN + 0.5, 0.5},
@@ -185,12 +188,12 @@ TEST(Tank, TurnsTheBarrelWithATurretSoundEveryTime) {
   CueRecorder recorder;
   Tank tank;
 
-  tank.rotateTheta(-THETA_INCREMENT);
+  tank.rotateTheta(-Tank::THETA_INCREMENT);
   EXPECT_EQ(tank.getTheta(), 6.25046038253125);
   EXPECT_EQ(recorder.cues(), turret);
 
   recorder.clear();
-  tank.rotatePhi(-PHI_INCREMENT);
+  tank.rotatePhi(-Tank::PHI_INCREMENT);
   EXPECT_EQ(tank.getPhi(), 6.25046038253125);
   EXPECT_EQ(recorder.cues(), turret);
 
@@ -206,8 +209,8 @@ TEST(Tank, AFullCircleOfAimingStepsWrapsToJustAboveZero) {
   CueRecorder recorder;
   Tank tank;
   for (int i = 0; i < 192; ++i) {
-    tank.rotateTheta(THETA_INCREMENT);
-    tank.rotatePhi(PHI_INCREMENT);
+    tank.rotateTheta(Tank::THETA_INCREMENT);
+    tank.rotatePhi(Tank::PHI_INCREMENT);
   }
   EXPECT_GT(tank.getTheta(), 0.0);
   EXPECT_LT(tank.getTheta(), 1e-12);

@@ -16,9 +16,9 @@ const double Inf = std::numeric_limits<double>::infinity();
 
 // Captures what print() writes to std::cout; it flushes once, at the end.
 std::string printed(const Vector& v) {
-  test::CoutCapture console;
+  test::ConsoleCapture console;
   v.print();
-  EXPECT_EQ(console.flushes(), test::lineEnds(console.text()));
+  EXPECT_EQ(console.flushes(), test::lines(console.text()));
   return console.text();
 }
 

@@ -7,13 +7,21 @@
 
 namespace brakkafell::test {
 
-// Collects what is written to a stream and where each flush happened, so that
-// tests see the text and the one-flush-per-line rule.
+// Collects what is written to a stream and what each flush pushed out, so
+// that tests see both the bytes and the one-flush-per-line rule.
 class RecordingBuffer : public std::streambuf {
  public:
+  // Everything written so far, flushed or not.
   const std::string& text() const { return text_; }
-  // The length of the text at each flush.
-  const std::vector<std::size_t>& flushes() const { return flushes_; }
+  // The text pushed out by each flush, in order.
+  const std::vector<std::string>& flushes() const { return flushes_; }
+  // Text written after the last flush.
+  std::string unflushed() const { return text_.substr(flushedUpTo_); }
+  void clear() {
+    text_.clear();
+    flushes_.clear();
+    flushedUpTo_ = 0;
+  }
 
  protected:
   int_type overflow(int_type c) override {
@@ -27,41 +35,46 @@ class RecordingBuffer : public std::streambuf {
     return n;
   }
   int sync() override {
-    flushes_.push_back(text_.size());
+    flushes_.push_back(text_.substr(flushedUpTo_));
+    flushedUpTo_ = text_.size();
     return 0;
   }
 
  private:
   std::string text_;
-  std::vector<std::size_t> flushes_;
+  std::vector<std::string> flushes_;
+  std::size_t flushedUpTo_ = 0;
 };
 
-// Sends std::cout to a RecordingBuffer while it lives.
-class CoutCapture {
+// Takes over std::cout while it lives and records it.
+class ConsoleCapture {
  public:
-  CoutCapture() : previous_(std::cout.rdbuf(&buffer_)) {}
-  ~CoutCapture() { std::cout.rdbuf(previous_); }
-  CoutCapture(const CoutCapture&) = delete;
-  CoutCapture& operator=(const CoutCapture&) = delete;
+  ConsoleCapture() : previous_(std::cout.rdbuf(&buffer_)) {}
+  ~ConsoleCapture() { std::cout.rdbuf(previous_); }
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
   const std::string& text() const { return buffer_.text(); }
-  const std::vector<std::size_t>& flushes() const { return buffer_.flushes(); }
+  const std::vector<std::string>& flushes() const { return buffer_.flushes(); }
+  std::string unflushed() const { return buffer_.unflushed(); }
+  void clear() { buffer_.clear(); }
 
  private:
   RecordingBuffer buffer_;
   std::streambuf* previous_;
 };
 
-// The offsets just past every newline of a text: where one flush per line
-// puts its flushes.
-inline std::vector<std::size_t> lineEnds(const std::string& text) {
-  std::vector<std::size_t> ends;
+// A text cut after every newline: what one flush per line pushes out.
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
-      ends.push_back(i + 1);
+      pieces.push_back(text.substr(start, i + 1 - start));
+      start = i + 1;
     }
   }
-  return ends;
+  return pieces;
 }
 
 }  // namespace brakkafell::test

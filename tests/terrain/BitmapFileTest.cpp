@@ -92,6 +92,8 @@ const AcceptedCase ACCEPTED[] = {
     // fill bytes, as they are counted from the start of the data.
     {"odd width", 5, 3, [](std::vector<unsigned char>&) {}, 54, 48},
     {"width 3", 3, 2, [](std::vector<unsigned char>&) {}, 54, 24},
+    // 8 bytes: the last two are no complete group and stay as they are.
+    {"data two bytes past whole groups", 1, 2, [](std::vector<unsigned char>&) {}, 54, 8},
     {"size image 0 means the padded rows", 5, 3,
      [](std::vector<unsigned char>& b) { put32(b, SIZE_IMAGE, 0); }, 54, 48},
     {"size image beyond the padded rows", 4, 3,

@@ -145,12 +145,12 @@ TEST_F(TriangleTest, LeavesAnEdgeWithinTheToleranceOfXUnturned) {
 
 TEST_F(TriangleTest, KeepsThePlaceholdersForCornersThatCollinearAccepts) {
   const Triangle t(Vector(1, 1, 1), Vector(2, 2, 2), Vector(3, 3, 3));
-  CoutCapture console;
+  ConsoleCapture console;
   t.print();
   EXPECT_EQ(console.text(),
             "Vertices:\n<1, 1, 1>\n<2, 2, 2>\n<3, 3, 3>\n"
             "Standardized vertices:\n<5, -1, 10>\n<1, 1, 1>\n<2, 3, 4>\n");
-  EXPECT_EQ(console.flushes(), lineEnds(console.text()));
+  EXPECT_EQ(console.flushes(), lines(console.text()));
   const float* m = t.getTmatrix();
   for (int k = 0; k < 16; ++k) {
     EXPECT_EQ(m[k], k % 5 == 0 ? 1.0f : 0.0f) << "element " << k;

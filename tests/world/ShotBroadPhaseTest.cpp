@@ -19,6 +19,7 @@
 
 #include "HeadlessGL.h"
 #include "ShotSampler.h"
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "combatants/Bullet.h"
 #include "geometry/SegmentDistance.h"
@@ -281,7 +282,7 @@ TEST(WorldOnTheTerrain, EveryFlightStepEndsAsTheFullPassSays) {
   std::array<int, 4> ends{};  // ground, tank, fuse, free flight
   while (flightSteps < FLIGHT_STEPS) {
     startOfRun();
-    World world(4, 500u + static_cast<unsigned>(matches));
+    World world = WorldProbe::seeded(4, 500u + static_cast<unsigned>(matches));
     ++matches;
     const Triangle* facets = world.getTerrain().getGrid();
     const int count = world.getTerrain().getGridSize();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GlutStandIn.h"
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Constants.h"
 
@@ -31,15 +32,15 @@ TEST_F(WorldControls, AimAndPowerActOnTheCurrentTankOnly) {
     int power;
   };
   const Case cases[] = {
-      {"upTheta", &World::upTheta, THETA_INCREMENT, 0.0, 11},
+      {"upTheta", &World::upTheta, Tank::THETA_INCREMENT, 0.0, 11},
       {"downTheta", &World::downTheta, 6.25046038253125, 0.0, 11},
-      {"upPhi", &World::upPhi, 0.0, PHI_INCREMENT, 11},
+      {"upPhi", &World::upPhi, 0.0, Tank::PHI_INCREMENT, 11},
       {"downPhi", &World::downPhi, 0.0, 6.25046038253125, 11},
       {"upPower", &World::upPower, 0.0, 0.0, 12},
       {"downPower", &World::downPower, 0.0, 0.0, 10},
   };
   // Seat 1 is the current player, and a dead one: the controls act all the same.
-  world->launchForTesting(Bullet(Vector(0.25, 0.5, 0.25), Vector(0, -0.6, 0)));
+  WorldProbe::launch(*world, Bullet(Vector(0.25, 0.5, 0.25), Vector(0, -0.6, 0)));
   world->step();
   world->step();
   ASSERT_EQ(world->getCurrentPlayer(), 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Random.h"
 
@@ -64,13 +65,13 @@ TEST_P(WorldDetectPass, EndsTheFlightAsTheGeometrySays) {
     EXPECT_TRUE(cues.cues().empty());
   } else if (c.victim) {
     EXPECT_FALSE(world->isBulletActive());
-    EXPECT_FALSE(world->holdsShellForTesting());
+    EXPECT_FALSE(WorldProbe::holdsShell(*world));
     EXPECT_EQ(world->getKills(0), 1);
     EXPECT_EQ(world->getTanksLeft(), 2);
     EXPECT_EQ(cues.cues(), (std::vector<Cue>{{"TANK_HIT", WAIT}, {"CONGRATS1", WAIT}}));
   } else {
     EXPECT_FALSE(world->isBulletActive());
-    EXPECT_FALSE(world->holdsShellForTesting());
+    EXPECT_FALSE(WorldProbe::holdsShell(*world));
     EXPECT_EQ(world->getKills(0), 0);
     EXPECT_EQ(world->getTanksLeft(), 3);
     EXPECT_EQ(cues.cues(), (std::vector<Cue>{{"TERRAIN_HIT", WAIT}}));
@@ -233,7 +234,7 @@ TEST_F(OneFacetMatch, NextEdgeIsComparedWithTheBackedOffTime) {
   // best = 0.095, and edge 2-0 at 0.1 is not below that, so the contact time
   // stays 0.095 and a tank keyed 0.0875 comes first.
   const Triangle sliver(Vector(0, 0, 0), Vector(1, 0, 0.03), Vector(1, 0, 0));
-  world->useFacetsForTesting(&sliver, 1);
+  WorldProbe::useFacets(*world, &sliver, 1);
   world->getTank(1).setLoc(Vector(0.5875, 0.01, 0.2));
   detectShell({0.5, 0.01, -0.1}, {0, 0, 1});
   EXPECT_EQ(console.text(), "Red has killed Green!\n");
@@ -265,14 +266,14 @@ TEST_F(OneFacetMatch, KillPlaysTheHitThenWritesThenKillsThenDeletesThenCheers) {
       EXPECT_EQ(console.text(), "");
       EXPECT_TRUE(world->getTank(2).isAlive());
       EXPECT_EQ(world->getKills(0), 0);
-      EXPECT_TRUE(world->holdsShellForTesting());
+      EXPECT_TRUE(WorldProbe::holdsShell(*world));
     } else {
       EXPECT_EQ(console.flushes(), std::vector<std::string>{"Red has killed Blue!\n"});
       EXPECT_FALSE(world->getTank(2).isAlive());
       EXPECT_EQ(world->getKills(0), 1);
       EXPECT_EQ(world->getTanksLeft(), 2);
       EXPECT_FALSE(world->isBulletActive());
-      EXPECT_FALSE(world->holdsShellForTesting());
+      EXPECT_FALSE(WorldProbe::holdsShell(*world));
     }
     seen.push_back(cue.name);
   };
@@ -285,7 +286,7 @@ TEST_F(OneFacetMatch, TerrainContactWritesThenDeletesThenSounds) {
   onCue = [&](const Cue& cue) {
     EXPECT_EQ(console.flushes(), std::vector<std::string>{"Whiff!\n"});
     EXPECT_FALSE(world->isBulletActive());
-    EXPECT_FALSE(world->holdsShellForTesting());
+    EXPECT_FALSE(WorldProbe::holdsShell(*world));
     seen.push_back(cue.name);
   };
   detectShell({0.25, 0.5, 0.25}, {0, -0.6, 0});
@@ -316,7 +317,7 @@ TEST_F(OneFacetMatch, CheerIsChosenByTheNextDraw) {
 
 TEST_F(OneFacetMatch, FuseRunsOutInTheHundredAndTwentyFirstStep) {
   // High above everything, falling freely.
-  world->launchForTesting(Bullet(Vector(50, 1000, 50), Vector(0.01, 0, 0)));
+  WorldProbe::launch(*world, Bullet(Vector(50, 1000, 50), Vector(0.01, 0, 0)));
   for (int i = 0; i < Bullet::INITIAL_LIFE; ++i) {
     world->step();
   }
@@ -330,7 +331,7 @@ TEST_F(OneFacetMatch, FuseRunsOutInTheHundredAndTwentyFirstStep) {
   EXPECT_EQ(console.flushes(), std::vector<std::string>{"Bullet's fuse ran out of time.\n"});
   EXPECT_EQ(cues.cues(), (std::vector<Cue>{{"FUSE_OUT", WAIT}}));
   EXPECT_FALSE(world->isBulletActive());
-  EXPECT_FALSE(world->holdsShellForTesting());
+  EXPECT_FALSE(WorldProbe::holdsShell(*world));
 }
 
 TEST_F(OneFacetMatch, FuseIsTestedBeforeAnyContact) {
@@ -338,7 +339,7 @@ TEST_F(OneFacetMatch, FuseIsTestedBeforeAnyContact) {
   for (int i = 0; i <= Bullet::INITIAL_LIFE; ++i) {
     shell.decrementLife();
   }
-  world->launchForTesting(shell);
+  WorldProbe::launch(*world, shell);
   world->detect();
   EXPECT_EQ(console.text(), "Bullet's fuse ran out of time.\n");
   EXPECT_EQ(cueNames(), std::vector<std::string>{"FUSE_OUT"});

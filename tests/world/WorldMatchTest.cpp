@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Random.h"
 
@@ -39,7 +40,7 @@ class WorldMatch : public ::testing::Test {
 
 TEST_F(WorldMatch, ThreePlayersToTheEnd) {
   startOfRun();
-  world = std::make_unique<World>(3, 20240101u);
+  world = WorldProbe::newSeeded(3, 20240101u);
 
   // Red lobs a weak shell at 45 degrees onto the ground nearby.
   repeat(&World::upPhi, 24);

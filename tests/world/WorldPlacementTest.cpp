@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Random.h"
 
@@ -40,6 +41,8 @@ TEST(WorldSnap, SnapsOntoTheGridOfThirds) {
       {7.0, 8.0},
       {13.95, 13.333333333333334},
       {14.0, 15.0},
+      // Its own output on a boundary stays itself.
+      {1.6666666666666667, 1.6666666666666667},
   };
   for (const auto& [loc, snapped] : cases) {
     EXPECT_EQ(World::snap(loc), snapped) << loc;
@@ -103,7 +106,7 @@ TEST_F(WorldPlacement, StandsTanksApartOnTheGridAtTheirMapHeights) {
   for (int players : {2, 5, 8}) {
     for (std::uint32_t seed : {1u, 1704067200u, 4000000000u}) {
       startOfRun();
-      const World world(players, seed);
+      const World world = WorldProbe::seeded(players, seed);
       const double* map = world.getTerrain().getMap();
       const std::string what = std::to_string(players) + " players, seed " + std::to_string(seed);
       for (int i = 0; i < players; ++i) {
@@ -133,7 +136,7 @@ TEST_F(WorldPlacement, StandsTanksApartOnTheGridAtTheirMapHeights) {
 
 TEST_F(WorldPlacement, FirstTankTakesTheFirstTwoDrawsOfTheSeed) {
   startOfRun();
-  const World world(2, 12345u);
+  const World world = WorldProbe::seeded(2, 12345u);
   Random::seed(12345u);
   expectSame(world.getTank(0).getLoc(), nextCandidate(world.getTerrain().getMap()), "tank 0");
 }
@@ -141,9 +144,9 @@ TEST_F(WorldPlacement, FirstTankTakesTheFirstTwoDrawsOfTheSeed) {
 TEST_F(WorldPlacement, SameSeedSamePlaces) {
   // Two runs of the game: each starts the random source afresh.
   startOfRun();
-  const World first(6, 99u);
+  const World first = WorldProbe::seeded(6, 99u);
   startOfRun();
-  const World second(6, 99u);
+  const World second = WorldProbe::seeded(6, 99u);
   for (int i = 0; i < 6; ++i) {
     expectSame(second.getTank(i).getLoc(), first.getTank(i).getLoc(), "tank " + std::to_string(i));
   }
@@ -157,7 +160,7 @@ TEST_F(WorldPlacement, GameSeedsWithTheClock) {
   bool matched = false;
   for (std::time_t t = before; t <= after && !matched; ++t) {
     startOfRun();
-    const World replay(4, static_cast<std::uint32_t>(t));
+    const World replay = WorldProbe::seeded(4, static_cast<std::uint32_t>(t));
     matched = true;
     for (int i = 0; i < 4; ++i) {
       const Vector replayed = replay.getTank(i).getLoc();
@@ -183,7 +186,7 @@ TEST_F(WorldPlacement, RejectsACandidateAtExactlyTheCloseness) {
   });
   ASSERT_NE(seed, 0u);
 
-  const World world(2, seed, World::ATTEMPT_BUDGET, flat.data());
+  const World world = WorldProbe::seeded(2, seed, World::ATTEMPT_BUDGET, flat.data());
   expectSame(world.getTank(0).getLoc(), first, "tank 0");
   expectSame(world.getTank(1).getLoc(), accepted, "tank 1");
 }
@@ -208,7 +211,7 @@ TEST_F(WorldPlacement, MeasuresClosenessWithTheHeights) {
   });
   ASSERT_NE(seed, 0u);
 
-  const World world(2, seed, World::ATTEMPT_BUDGET, chequered.data());
+  const World world = WorldProbe::seeded(2, seed, World::ATTEMPT_BUDGET, chequered.data());
   expectSame(world.getTank(0).getLoc(), first, "tank 0");
   expectSame(world.getTank(1).getLoc(), second, "tank 1");
 }
@@ -219,7 +222,7 @@ TEST_F(WorldPlacement, SpentBudgetSendsEveryTankToItsDefaultPlace) {
   // it would have been accepted, and the tanks placed before it move too.
   {
     startOfRun();
-    const World world(4, 7u, 4);
+    const World world = WorldProbe::seeded(4, 7u, 4);
     ASSERT_EQ(console.text(), "") << "seed 7 no longer places four tanks in four attempts";
     for (int i = 0; i < 4; ++i) {
       EXPECT_NE(world.getTank(i).getLoc(), DEFAULT_PLACES[i]);
@@ -228,7 +231,7 @@ TEST_F(WorldPlacement, SpentBudgetSendsEveryTankToItsDefaultPlace) {
   for (int budget : {3, 2, 0}) {
     console.clear();
     startOfRun();
-    const World world(4, 7u, budget);
+    const World world = WorldProbe::seeded(4, 7u, budget);
     // The two lines go out with one flush.
     EXPECT_EQ(console.flushes(), std::vector<std::string>{FALLBACK}) << "budget " << budget;
     EXPECT_EQ(console.unflushed(), "");
@@ -244,7 +247,7 @@ TEST_F(WorldPlacement, SpentBudgetSendsEveryTankToItsDefaultPlace) {
 }
 
 TEST_F(WorldPlacement, DefaultPlacesOfAllEightSeats) {
-  const World world(8, 7u, 0);
+  const World world = WorldProbe::seeded(8, 7u, 0);
   for (int i = 0; i < 8; ++i) {
     expectSame(world.getTank(i).getLoc(), DEFAULT_PLACES[i], SEAT_NAMES[i]);
     expectSame(world.getTank(i).getColor(), SEAT_COLORS[i], SEAT_NAMES[i]);

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Random.h"
 
@@ -33,7 +34,7 @@ void expectBalancedBooks(const World& world, const std::string& when) {
   ASSERT_EQ(kills, players - alive) << when;
   ASSERT_GE(world.getCurrentPlayer(), 0) << when;
   ASSERT_LT(world.getCurrentPlayer(), players) << when;
-  ASSERT_EQ(world.isBulletActive(), world.holdsShellForTesting()) << when;
+  ASSERT_EQ(world.isBulletActive(), WorldProbe::holdsShell(world)) << when;
   ASSERT_EQ(world.isBulletActive(), world.getBullet() != nullptr) << when;
 }
 
@@ -78,7 +79,7 @@ TEST_P(WorldSoak, RandomPlayKeepsTheBooksBalanced) {
   std::array<int, 4> outcomes{};
   while (steps < STEPS_PER_PLAYER_COUNT && flightSteps < FLIGHT_STEPS_PER_PLAYER_COUNT) {
     startOfRun();
-    World world(players, 1000u + static_cast<unsigned>(matches));
+    World world = WorldProbe::seeded(players, 1000u + static_cast<unsigned>(matches));
     ++matches;
     while (steps < STEPS_PER_PLAYER_COUNT && flightSteps < FLIGHT_STEPS_PER_PLAYER_COUNT) {
       if (world.getTanksLeft() <= 1) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GlutStandIn.h"
+#include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Random.h"
 
@@ -32,7 +33,7 @@ TEST_F(WorldStep, WaitsWhileTheCurrentPlayerAims) {
 
 TEST_F(WorldStep, PassesTheTurnOneStepAfterTheFlightEnds) {
   newMatch(2);
-  world->launchForTesting(INTO_THE_FACET);
+  WorldProbe::launch(*world, INTO_THE_FACET);
   world->step();
   EXPECT_EQ(console.flushes(), Lines{"Whiff!\n"});
   EXPECT_EQ(world->getCurrentPlayer(), 0);
@@ -52,7 +53,7 @@ TEST_F(WorldStep, PassesTheTurnOneStepAfterTheFlightEnds) {
   EXPECT_FLOAT_EQ(bead.modelview[14], static_cast<float>(green.z));
 
   // Back to seat 0 after the last seat.
-  world->launchForTesting(INTO_THE_FACET);
+  WorldProbe::launch(*world, INTO_THE_FACET);
   world->step();
   world->step();
   EXPECT_EQ(world->getCurrentPlayer(), 0);
@@ -60,7 +61,7 @@ TEST_F(WorldStep, PassesTheTurnOneStepAfterTheFlightEnds) {
 
 TEST_F(WorldStep, SuicideEndsTheTurnAtTheNextStep) {
   world->getTank(0).setLoc(TARGET);
-  world->launchForTesting(AT_THE_TARGET);
+  WorldProbe::launch(*world, AT_THE_TARGET);
   world->step();
   EXPECT_EQ(console.flushes(), Lines{"Red has committed suicide!\n"});
   console.clear();
@@ -75,7 +76,7 @@ TEST_F(WorldStep, SuicideEndsTheTurnAtTheNextStep) {
 
 TEST_F(WorldStep, DestroyedSeatIsAnnouncedThenSkipped) {
   world->getTank(1).setLoc(TARGET);
-  world->launchForTesting(AT_THE_TARGET);
+  WorldProbe::launch(*world, AT_THE_TARGET);
   world->step();
   EXPECT_EQ(console.flushes(), Lines{"Red has killed Green!\n"});
   console.clear();
@@ -97,7 +98,7 @@ TEST_F(WorldStep, ShellOfADestroyedShooterIsDroppedSilently) {
   // Fire works for a dead tank in the step between its suicide and the end of
   // its turn; that shell goes without a sound or a message.
   world->getTank(0).setLoc(TARGET);
-  world->launchForTesting(AT_THE_TARGET);
+  WorldProbe::launch(*world, AT_THE_TARGET);
   world->step();
   world->fire();
   ASSERT_TRUE(world->isBulletActive());
@@ -108,11 +109,11 @@ TEST_F(WorldStep, ShellOfADestroyedShooterIsDroppedSilently) {
   EXPECT_EQ(console.flushes(), (Lines{"Red's turn is over.\n", "It's Green's turn!\n"}));
   EXPECT_TRUE(cues.cues().empty());
   EXPECT_FALSE(world->isBulletActive());
-  EXPECT_FALSE(world->holdsShellForTesting());
+  EXPECT_FALSE(WorldProbe::holdsShell(*world));
 }
 
 TEST_F(WorldStep, SecondShotInTheWindowKeepsTheTurn) {
-  world->launchForTesting(INTO_THE_FACET);
+  WorldProbe::launch(*world, INTO_THE_FACET);
   world->step();
   ASSERT_FALSE(world->isBulletActive());
 
@@ -135,13 +136,13 @@ TEST_F(WorldStep, SecondShotInTheWindowKeepsTheTurn) {
 TEST_F(WorldStep, GameOverWritesTheResultsPlaysTheCueAndExits) {
   // Red kills Green, Blue then kills itself: Red is left.
   world->getTank(1).setLoc(TARGET);
-  world->launchForTesting(AT_THE_TARGET);
+  WorldProbe::launch(*world, AT_THE_TARGET);
   world->step();
   world->step();
   world->step();
   ASSERT_EQ(world->getCurrentPlayer(), 2);
   world->getTank(2).setLoc(TARGET);
-  world->launchForTesting(AT_THE_TARGET);
+  WorldProbe::launch(*world, AT_THE_TARGET);
   world->step();
   ASSERT_EQ(world->getTanksLeft(), 1);
 
@@ -179,7 +180,7 @@ TEST_F(WorldStep, ClosingCueIsChosenByTheNextDraw) {
       {0, "PEACE1"}, {16383, "PEACE1"}, {16384, "PEACE2"}, {32767, "PEACE2"}};
   newMatch(2);
   world->getTank(1).setLoc(TARGET);
-  world->launchForTesting(AT_THE_TARGET);
+  WorldProbe::launch(*world, AT_THE_TARGET);
   world->step();
   console.clear();
   for (const auto& [draw, cue] : choices) {
@@ -206,11 +207,11 @@ TEST(WorldGameOverDeathTest, EndsTheProcessWithStatusOne) {
         }
         ConsoleCapture console;
         const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
-        World world(2, 7u);
-        world.useFacetsForTesting(&facet, 1);
+        World world = WorldProbe::seeded(2, 7u);
+        WorldProbe::useFacets(world, &facet, 1);
         world.getTank(0).setLoc(Vector(100, 100, 100));
         world.getTank(1).setLoc(TARGET);
-        world.launchForTesting(AT_THE_TARGET);
+        WorldProbe::launch(world, AT_THE_TARGET);
         {
           const CueRecorder quietKill;
           world.step();

@@ -1,28 +1,10 @@
 #include "WorldTestSupport.h"
 
 #include "GlutStandIn.h"
+#include "WorldProbe.h"
 #include "geometry/Random.h"
 
 namespace brakkafell::test {
-
-ConsoleCapture::ConsoleCapture() : previous_(std::cout.rdbuf(&buffer_)) {}
-
-ConsoleCapture::~ConsoleCapture() {
-  std::cout.rdbuf(previous_);
-}
-
-void ConsoleCapture::clear() {
-  buffer_.str("");
-  buffer_.flushes.clear();
-  buffer_.flushedUpTo = 0;
-}
-
-int ConsoleCapture::Buffer::sync() {
-  const std::string all = str();
-  flushes.push_back(all.substr(flushedUpTo));
-  flushedUpTo = all.size();
-  return 0;
-}
 
 std::uint32_t stateBeforeDraw(int n) {
   // A draw is bits 16..30 of the next state; pick the next state, then step
@@ -45,11 +27,11 @@ ExitRecorder* ExitRecorder::active_ = nullptr;
 
 ExitRecorder::ExitRecorder(const ConsoleCapture* console) : console_(console) {
   active_ = this;
-  World::setExitHandlerForTesting(&ExitRecorder::record);
+  WorldProbe::setExitHandler(&ExitRecorder::record);
 }
 
 ExitRecorder::~ExitRecorder() {
-  World::setExitHandlerForTesting(nullptr);
+  WorldProbe::setExitHandler(nullptr);
   active_ = nullptr;
 }
 
@@ -75,8 +57,8 @@ void OneFacetMatch::TearDown() {
 void OneFacetMatch::newMatch(int players) {
   world.reset();
   startOfRun();
-  world = std::make_unique<World>(players, SEED);
-  world->useFacetsForTesting(facet.get(), 1);
+  world = WorldProbe::newSeeded(players, SEED);
+  WorldProbe::useFacets(*world, facet.get(), 1);
   parkTanks();
   console.clear();
   cues.clear();
@@ -90,7 +72,7 @@ void OneFacetMatch::parkTanks() {
 }
 
 void OneFacetMatch::detectShell(const Vector& loc, const Vector& vel) {
-  world->launchForTesting(Bullet(loc, vel));
+  WorldProbe::launch(*world, Bullet(loc, vel));
   world->detect();
 }
 

@@ -6,45 +6,19 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ConsoleCapture.h"
+#include "CueRecorder.h"
 #include "HeadlessGL.h"
-#include "app/SoundCue.h"
 #include "combatants/Bullet.h"
 #include "geometry/Vector.h"
+#include "sound/SoundCue.h"
 #include "terrain/Triangle.h"
 #include "world/World.h"
 
 namespace brakkafell::test {
-
-// Takes over std::cout while it lives and remembers what each flush pushed
-// out, so tests see both the bytes and where the lines were flushed.
-class ConsoleCapture {
- public:
-  ConsoleCapture();
-  ~ConsoleCapture();
-  ConsoleCapture(const ConsoleCapture&) = delete;
-  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-
-  // Everything written so far, flushed or not.
-  std::string text() const { return buffer_.str(); }
-  // The text pushed out by each flush, in order.
-  const std::vector<std::string>& flushes() const { return buffer_.flushes; }
-  // Text written after the last flush.
-  std::string unflushed() const { return buffer_.str().substr(buffer_.flushedUpTo); }
-  void clear();
-
- private:
-  struct Buffer : std::stringbuf {
-    int sync() override;
-    std::vector<std::string> flushes;
-    std::size_t flushedUpTo = 0;
-  };
-  Buffer buffer_;
-  std::streambuf* previous_;
-};
 
 // The state to seed the random source with so that its next draw is n.
 std::uint32_t stateBeforeDraw(int n);

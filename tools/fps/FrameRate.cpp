@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "SphereLists.h"
-#include "app/Controls.h"
-#include "app/GameLoop.h"
-#include "app/GameWindow.h"
+#include "game/GameWindow.h"
+#include "shell/Controls.h"
+#include "shell/GameLoop.h"
 #include "terrain/GroundDrawing.h"
 
 namespace {

@@ -103,12 +103,12 @@ double clampedRamp(double t, double rise) {
 class LowPass {
  public:
   double operator()(double x, double a) {
-    y_ += a * (x - y_);
-    return y_;
+    output += a * (x - output);
+    return output;
   }
 
  private:
-  double y_ = 0.0;
+  double output = 0.0;
 };
 
 using Track = std::vector<double>;

@@ -1,0 +1,38 @@
+#include "game/GameWindow.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include "shell/GameLoop.h"
+#include "shell/WindowSystemMessages.h"
+
+namespace brakkafell {
+
+void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
+  installXlibHandlers();
+  glutInitErrorFunc(windowSystemError);
+  glutInitWarningFunc(windowSystemWarning);
+  glutInitWindowSize(windowWidth, windowHeight);
+  glutInit(argc, argv);
+  glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  glutCreateWindow("Brakkafell");
+
+  glutDisplayFunc(displayCallback);
+  glutReshapeFunc(reshape);
+  glutKeyboardFunc(keyboard);
+  glutTimerFunc(1, timeStep, 1);
+  glutMotionFunc(motion);
+
+  // The projection is set once: the picture stretches with the window.
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.0, 1.0, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+
+  glClearColor(static_cast<float>(SKY_RED), static_cast<float>(SKY_GREEN),
+               static_cast<float>(SKY_BLUE), 0.0f);
+  glEnable(GL_DEPTH_TEST);
+  glShadeModel(GL_SMOOTH);
+}
+
+}  // namespace brakkafell

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shell/Controls.h"
+
+namespace brakkafell {
+
+// Opens the game window and sets up GL and the callbacks, everything the game
+// does between printing its controls and asking for the players. The
+// frame-rate probe passes its own display callback, which counts frames
+// around display().
+void openGameWindow(int* argc, char** argv, void (*displayCallback)() = display);
+
+}  // namespace brakkafell

@@ -1,0 +1,139 @@
+#include "shell/Controls.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+#include "geometry/Vector.h"
+#include "shell/GameLoop.h"
+#include "shell/Help.h"
+
+namespace brakkafell {
+
+OrbitCamera camera;
+
+void placeCamera() {
+  glLoadIdentity();
+  // The zoom steps are exact in single precision; the radius goes through it
+  // once, the rest of the placement stays in double.
+  const double r = static_cast<double>(static_cast<float>(camera.viewRadius));
+  const Vector e(-r * std::sin(camera.phi) * std::cos(camera.theta), r * std::sin(camera.theta),
+                 r * std::cos(camera.phi) * std::cos(camera.theta));
+  // World up made perpendicular to the line of sight; theta stays within 80
+  // degrees of the horizon, so it never vanishes.
+  const Vector d = e / e.length();
+  Vector up(0.0, 1.0, 0.0);
+  up -= d * d.dot(up);
+  up = up.normalize();
+  gluLookAt(camera.camX + e.x, camera.camY + e.y, camera.camZ + e.z, camera.camX, camera.camY,
+            camera.camZ, up.x, up.y, up.z);
+}
+
+void display() {
+  // Before the players are known there is nothing to draw (the window may be
+  // exposed while the console waits).
+  if (!GameWorld) {
+    return;
+  }
+  placeCamera();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GameWorld->display();
+  glutSwapBuffers();
+}
+
+void keyboard(unsigned char key, int /*x*/, int /*y*/) {
+  if (!GameWorld) {
+    return;
+  }
+  switch (key) {
+    case ' ':
+      GameWorld->fire();
+      break;
+    case '+':
+      GameWorld->upPower();
+      break;
+    case '-':
+      GameWorld->downPower();
+      break;
+    case '.':
+      again = false;
+      step = true;
+      std::cout << "Stepping..." << std::endl;
+      break;
+    case '2':
+      GameWorld->downPhi();
+      break;
+    case '4':
+      GameWorld->downTheta();
+      break;
+    case '6':
+      GameWorld->upTheta();
+      break;
+    case '8':
+      GameWorld->upPhi();
+      break;
+    case 'A':
+      camera.camX -= OrbitCamera::CAM_INCREMENT;
+      break;
+    case 'D':
+      camera.camZ -= OrbitCamera::CAM_INCREMENT;
+      break;
+    case 'S':
+      camera.camY -= OrbitCamera::CAM_INCREMENT;
+      break;
+    case 'Z':
+      camera.viewRadius += OrbitCamera::ZOOM_INCREMENT;
+      break;
+    case 'a':
+      camera.camX += OrbitCamera::CAM_INCREMENT;
+      break;
+    case 'd':
+      camera.camZ += OrbitCamera::CAM_INCREMENT;
+      break;
+    case 'p':
+      // Resuming arms no timer: the one chain of ticks never stopped.
+      again = !again;
+      step = false;
+      std::cout << (again ? "Resumed." : "Paused.") << std::endl;
+      break;
+    case 's':
+      camera.camY += OrbitCamera::CAM_INCREMENT;
+      break;
+    case 'z':
+      camera.viewRadius -= OrbitCamera::ZOOM_INCREMENT;
+      if (camera.viewRadius < OrbitCamera::MIN_VIEW_RADIUS) {
+        camera.viewRadius = OrbitCamera::MIN_VIEW_RADIUS;
+      }
+      break;
+    default:
+      help();
+      break;
+  }
+  glutPostRedisplay();
+}
+
+void motion(int x, int y) {
+  // A drag starting far from where the last one ended (or the very first
+  // event) only re-anchors, so the camera never jumps.
+  if (camera.currX > 0) {
+    const int dx = x - camera.currX;
+    const int dy = y - camera.currY;
+    if (std::abs(dx) < camera.width / 6 && std::abs(dy) < camera.height / 6) {
+      camera.phi += (static_cast<double>(dx) / camera.width) * PI;
+      camera.theta += (static_cast<double>(dy) / camera.height) * PI;
+      if (camera.theta < -OrbitCamera::THETA_LIMIT) {
+        camera.theta = -OrbitCamera::THETA_LIMIT;
+      } else if (camera.theta > OrbitCamera::THETA_LIMIT) {
+        camera.theta = OrbitCamera::THETA_LIMIT;
+      }
+    }
+  }
+  camera.currX = x;
+  camera.currY = y;
+  glutPostRedisplay();
+}
+
+}  // namespace brakkafell

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "geometry/Constants.h"
+
+namespace brakkafell {
+
+// The orbit camera and the drag state. The eye sits viewRadius away from the
+// look-at point (camX, camY, camZ), raised by theta above it and turned by phi
+// around the vertical axis. A new value is the camera at start.
+struct OrbitCamera {
+  // Starting elevation above the look-at point (30 degrees) and azimuth
+  // around the vertical axis (135 degrees).
+  static constexpr double VIEW_THETA = PI / 6;
+  static constexpr double VIEW_PHI = 3 * PI / 4;
+  static constexpr double INIT_CAM_X = -3.0;
+  static constexpr double INIT_CAM_Y = 11.0;
+  static constexpr double INIT_CAM_Z = -3.0;
+  static constexpr double INIT_VIEW_RADIUS = 0.5;
+  // Pan step of the look-at point along a world axis.
+  static constexpr double CAM_INCREMENT = 0.5;
+  static constexpr double ZOOM_INCREMENT = 1.0;
+  static constexpr double MIN_VIEW_RADIUS = 0.5;
+  // 80 degrees (4 PI / 9): the line of sight never turns vertical.
+  static constexpr double THETA_LIMIT = 1.3962634013333333;
+  // Size of the window at start; drags are measured against it for good.
+  static constexpr int REFERENCE_WIDTH = 400;
+  static constexpr int REFERENCE_HEIGHT = 400;
+
+  double theta = VIEW_THETA;
+  double phi = VIEW_PHI;
+  double viewRadius = INIT_VIEW_RADIUS;
+  double camX = INIT_CAM_X;
+  double camY = INIT_CAM_Y;
+  double camZ = INIT_CAM_Z;
+  // Reference size for drags: a drag across it turns the camera by PI, and a
+  // jump of a sixth of it or more only re-anchors the drag.
+  int width = REFERENCE_WIDTH;
+  int height = REFERENCE_HEIGHT;
+  // Pointer at the last drag event; -1 before the first one.
+  int currX = -1;
+  int currY = -1;
+};
+
+// The one camera the window shows.
+extern OrbitCamera camera;
+
+}  // namespace brakkafell

@@ -1,0 +1,354 @@
+#include "shell/Controls.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ConsoleCapture.h"
+#include "GlutStandIn.h"
+#include "HeadlessGL.h"
+#include "ShellFixture.h"
+#include "combatants/Tank.h"
+#include "shell/Help.h"
+
+namespace brakkafell {
+namespace {
+
+// The camera and run flags, to compare before and after a key.
+struct ShellState {
+  double theta = camera.theta;
+  double phi = camera.phi;
+  double viewRadius = camera.viewRadius;
+  double camX = camera.camX;
+  double camY = camera.camY;
+  double camZ = camera.camZ;
+  bool again = brakkafell::again;
+  bool step = brakkafell::step;
+};
+
+struct CameraKey {
+  unsigned char key;
+  double dx, dy, dz, dRadius;
+};
+
+class CameraKeys : public test::ShellWithWorld, public testing::WithParamInterface<CameraKey> {};
+
+TEST_P(CameraKeys, PanAndZoomMoveOnlyTheirOwnValue) {
+  const CameraKey& c = GetParam();
+  camera.viewRadius = 3.5;
+  const ShellState before;
+  test::ConsoleCapture console;
+
+  keyboard(c.key, 10, 20);
+
+  EXPECT_EQ(camera.camX, before.camX + c.dx);
+  EXPECT_EQ(camera.camY, before.camY + c.dy);
+  EXPECT_EQ(camera.camZ, before.camZ + c.dz);
+  EXPECT_EQ(camera.viewRadius, before.viewRadius + c.dRadius);
+  EXPECT_EQ(camera.theta, before.theta);
+  EXPECT_EQ(camera.phi, before.phi);
+  EXPECT_TRUE(again);
+  EXPECT_FALSE(step);
+  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(test::glutCalls().postRedisplay, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CameraKeys,
+    testing::Values(CameraKey{'a', 0.5, 0, 0, 0}, CameraKey{'A', -0.5, 0, 0, 0},
+                    CameraKey{'s', 0, 0.5, 0, 0}, CameraKey{'S', 0, -0.5, 0, 0},
+                    CameraKey{'d', 0, 0, 0.5, 0}, CameraKey{'D', 0, 0, -0.5, 0},
+                    CameraKey{'z', 0, 0, 0, -1.0}, CameraKey{'Z', 0, 0, 0, 1.0}));
+
+using Keyboard = test::ShellWithWorld;
+
+TEST_F(Keyboard, ZoomStopsAtHalfAUnit) {
+  keyboard('z', 0, 0);
+  EXPECT_EQ(camera.viewRadius, 0.5);
+  keyboard('Z', 0, 0);
+  keyboard('z', 0, 0);
+  EXPECT_EQ(camera.viewRadius, 0.5);
+  keyboard('Z', 0, 0);
+  keyboard('Z', 0, 0);
+  EXPECT_EQ(camera.viewRadius, 2.5);
+  keyboard('z', 0, 0);
+  keyboard('z', 0, 0);
+  keyboard('z', 0, 0);
+  EXPECT_EQ(camera.viewRadius, 0.5);
+}
+
+TEST_F(Keyboard, PauseTogglesAndAnnounces) {
+  test::ConsoleCapture console;
+  keyboard('p', 0, 0);
+  EXPECT_FALSE(again);
+  EXPECT_FALSE(step);
+  keyboard('p', 0, 0);
+  EXPECT_TRUE(again);
+  EXPECT_EQ(console.text(), "Paused.\nResumed.\n");
+  EXPECT_EQ(console.flushes(), test::lines(console.text()));
+  // Resuming arms no timer of its own.
+  EXPECT_TRUE(test::glutCalls().timers.empty());
+}
+
+TEST_F(Keyboard, SingleStepPausesWithOneStepPendingAndPauseClearsIt) {
+  test::ConsoleCapture console;
+  keyboard('.', 0, 0);
+  EXPECT_FALSE(again);
+  EXPECT_TRUE(step);
+  keyboard('.', 0, 0);
+  EXPECT_TRUE(step);
+  keyboard('p', 0, 0);
+  EXPECT_TRUE(again);
+  EXPECT_FALSE(step);
+  EXPECT_EQ(console.text(), "Stepping...\nStepping...\nResumed.\n");
+  EXPECT_EQ(console.flushes(), test::lines(console.text()));
+}
+
+class HelpKeys : public test::ShellWithWorld, public testing::WithParamInterface<unsigned char> {};
+
+TEST_P(HelpKeys, PrintTheControlsScreenAndChangeNothingElse) {
+  std::string screen;
+  {
+    test::ConsoleCapture console;
+    help();
+    screen = console.text();
+  }
+  const ShellState before;
+  const Tank tank = world().getTank(0);
+  test::ConsoleCapture console;
+
+  keyboard(GetParam(), 0, 0);
+
+  EXPECT_EQ(console.text(), screen);
+  const ShellState after;
+  EXPECT_EQ(after.camX, before.camX);
+  EXPECT_EQ(after.camY, before.camY);
+  EXPECT_EQ(after.camZ, before.camZ);
+  EXPECT_EQ(after.viewRadius, before.viewRadius);
+  EXPECT_EQ(after.again, before.again);
+  EXPECT_EQ(after.step, before.step);
+  EXPECT_EQ(world().getTank(0).getTheta(), tank.getTheta());
+  EXPECT_EQ(world().getTank(0).getPhi(), tank.getPhi());
+  EXPECT_EQ(world().getTank(0).getPower(), tank.getPower());
+  EXPECT_FALSE(world().isBulletActive());
+  EXPECT_TRUE(cues().cues().empty());
+  EXPECT_EQ(test::glutCalls().postRedisplay, 1);
+}
+
+// Upper-case P, Enter, Escape, the other digits, below the space, above 'z'.
+INSTANTIATE_TEST_SUITE_P(Keys, HelpKeys,
+                         testing::Values('P', '\r', 27, '5', '0', '9', 1, '{', 255, 'q', 'x'));
+
+TEST_F(Keyboard, AimAndPowerKeysActOnTheCurrentTank) {
+  Tank expected = world().getTank(0);
+  // The same operations on a copy of the tank give the expected result.
+
+  keyboard('6', 0, 0);
+  expected.rotateTheta(Tank::THETA_INCREMENT);
+  keyboard('4', 0, 0);
+  keyboard('4', 0, 0);
+  expected.rotateTheta(-Tank::THETA_INCREMENT);
+  expected.rotateTheta(-Tank::THETA_INCREMENT);
+  keyboard('8', 0, 0);
+  expected.rotatePhi(Tank::PHI_INCREMENT);
+  keyboard('2', 0, 0);
+  keyboard('2', 0, 0);
+  expected.rotatePhi(-Tank::PHI_INCREMENT);
+  expected.rotatePhi(-Tank::PHI_INCREMENT);
+  keyboard('+', 0, 0);
+  expected.powerUp();
+  keyboard('-', 0, 0);
+  keyboard('-', 0, 0);
+  expected.powerDown();
+  expected.powerDown();
+
+  EXPECT_EQ(world().getTank(0).getTheta(), expected.getTheta());
+  EXPECT_EQ(world().getTank(0).getPhi(), expected.getPhi());
+  EXPECT_EQ(world().getTank(0).getPower(), expected.getPower());
+  EXPECT_EQ(world().getTank(0).getPower(), 10);
+  EXPECT_EQ(world().getTank(1).getPower(), 11);
+  EXPECT_EQ(test::glutCalls().postRedisplay, 9);
+}
+
+TEST_F(Keyboard, SpaceFiresTheCurrentPlayersShell) {
+  keyboard(' ', 0, 0);
+  EXPECT_TRUE(world().isBulletActive());
+  EXPECT_TRUE(world().isShotTaken());
+  EXPECT_EQ(test::glutCalls().postRedisplay, 1);
+}
+
+TEST(KeyboardWithoutWorld, DoesNothingAtAll) {
+  test::resetShell();
+  test::ConsoleCapture console;
+  for (const unsigned char key : {'a', 'p', '.', 'z', '5', ' '}) {
+    keyboard(key, 0, 0);
+  }
+  EXPECT_EQ(camera.camX, OrbitCamera::INIT_CAM_X);
+  EXPECT_EQ(camera.viewRadius, OrbitCamera::INIT_VIEW_RADIUS);
+  EXPECT_TRUE(again);
+  EXPECT_FALSE(step);
+  EXPECT_EQ(console.text(), "");
+  EXPECT_EQ(test::glutCalls().postRedisplay, 0);
+}
+
+class Motion : public testing::Test {
+ protected:
+  void SetUp() override { test::resetShell(); }
+  void TearDown() override { test::resetShell(); }
+};
+
+TEST_F(Motion, TheFirstEventOnlyAnchors) {
+  motion(200, 200);
+  EXPECT_EQ(camera.theta, OrbitCamera::VIEW_THETA);
+  EXPECT_EQ(camera.phi, OrbitCamera::VIEW_PHI);
+  EXPECT_EQ(camera.currX, 200);
+  EXPECT_EQ(camera.currY, 200);
+  EXPECT_EQ(test::glutCalls().postRedisplay, 1);
+}
+
+TEST_F(Motion, ADragAcrossTheReferenceSizeTurnsByPi) {
+  motion(100, 100);
+  motion(150, 120);
+  EXPECT_EQ(camera.phi, OrbitCamera::VIEW_PHI + (50.0 / 400) * PI);
+  EXPECT_EQ(camera.theta, OrbitCamera::VIEW_THETA + (20.0 / 400) * PI);
+  EXPECT_EQ(test::glutCalls().postRedisplay, 2);
+}
+
+struct Jump {
+  int dx, dy;
+  bool turns;
+};
+
+class MotionJumps : public Motion, public testing::WithParamInterface<Jump> {};
+
+TEST_P(MotionJumps, A65PixelStepTurnsAnd66OnlyReanchors) {
+  const Jump& j = GetParam();
+  motion(200, 200);
+  motion(200 + j.dx, 200 + j.dy);
+  EXPECT_EQ(camera.phi != OrbitCamera::VIEW_PHI || camera.theta != OrbitCamera::VIEW_THETA,
+            j.turns);
+  EXPECT_EQ(camera.currX, 200 + j.dx);
+  EXPECT_EQ(camera.currY, 200 + j.dy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MotionJumps,
+                         testing::Values(Jump{65, 0, true}, Jump{-65, 0, true}, Jump{0, 65, true},
+                                         Jump{0, -65, true}, Jump{65, 65, true}, Jump{66, 0, false},
+                                         Jump{-66, 0, false}, Jump{0, 66, false},
+                                         Jump{0, -66, false}, Jump{10, 66, false},
+                                         Jump{66, 10, false}));
+
+TEST_F(Motion, AnEventAtTheLeftEdgeMakesTheNextOneOnlyAnchor) {
+  motion(10, 100);
+  motion(0, 100);
+  const double phiAtEdge = camera.phi;
+  motion(20, 100);
+  EXPECT_EQ(camera.phi, phiAtEdge);
+}
+
+TEST_F(Motion, ThetaStopsAtEightyDegreesAndPhiNeverWraps) {
+  // Each 50-pixel step turns by PI / 8.
+  motion(100, 0);
+  for (int y = 50; y <= 300; y += 50) {
+    motion(100, y);
+  }
+  EXPECT_EQ(camera.theta, 1.3962634013333333);
+  motion(100, 250);
+  EXPECT_LT(camera.theta, 1.3962634013333333);
+  for (int y = 200; y >= -400; y -= 50) {
+    motion(100, y);
+  }
+  EXPECT_EQ(camera.theta, -1.3962634013333333);
+
+  for (int x = 150; x <= 3000; x += 50) {
+    motion(x, -400);
+  }
+  EXPECT_GT(camera.phi, 6 * PI);
+}
+
+// The eye of a model-view matrix: the point it maps to the origin.
+Vector eyeOf(const float m[16]) {
+  const Vector t(m[12], m[13], m[14]);
+  return Vector(-(m[0] * t.x + m[1] * t.y + m[2] * t.z), -(m[4] * t.x + m[5] * t.y + m[6] * t.z),
+                -(m[8] * t.x + m[9] * t.y + m[10] * t.z));
+}
+
+TEST(PlaceCamera, LooksFromAboveTheStartPointTowardsTheField) {
+  test::HeadlessGL gl;
+  BRAKKAFELL_REQUIRE_GL(gl);
+  test::resetShell();
+  glTranslatef(5.0f, 5.0f, 5.0f);  // whatever was there is replaced
+
+  placeCamera();
+
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  const Vector eye = eyeOf(m);
+  EXPECT_NEAR(eye.x, -3.306186, 1e-5);
+  EXPECT_NEAR(eye.y, 11.25, 1e-5);
+  EXPECT_NEAR(eye.z, -3.306186, 1e-5);
+  // The view axis (third row) points back at the eye: the view runs
+  // towards +x and +z, 30 degrees down.
+  EXPECT_NEAR(m[2], -0.612372, 1e-5);
+  EXPECT_NEAR(m[6], 0.5, 1e-5);
+  EXPECT_NEAR(m[10], -0.612372, 1e-5);
+  // Up on the screen (second row) is the world's up tilted into the view.
+  EXPECT_NEAR(m[1], 0.353553, 1e-5);
+  EXPECT_NEAR(m[5], 0.866025, 1e-5);
+  EXPECT_NEAR(m[9], 0.353553, 1e-5);
+}
+
+TEST(PlaceCamera, FollowsZoomPanAndTheAngles) {
+  test::HeadlessGL gl;
+  BRAKKAFELL_REQUIRE_GL(gl);
+  test::resetShell();
+  camera.viewRadius = 2.5;
+  camera.camX = 1.0;
+  camera.camY = 2.0;
+  camera.camZ = 3.0;
+  camera.theta = -0.4;
+  camera.phi = 10.0;
+
+  placeCamera();
+
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  const Vector eye = eyeOf(m);
+  EXPECT_NEAR(eye.x, 1.0 - 2.5 * std::sin(10.0) * std::cos(-0.4), 1e-5);
+  EXPECT_NEAR(eye.y, 2.0 + 2.5 * std::sin(-0.4), 1e-5);
+  EXPECT_NEAR(eye.z, 3.0 + 2.5 * std::cos(10.0) * std::cos(-0.4), 1e-5);
+  test::resetShell();
+}
+
+using Display = test::ShellWithWorld;
+
+TEST(DisplayWithoutWorld, DrawsNothing) {
+  // The window can be exposed while the console still waits for the players.
+  test::resetShell();
+  display();
+  EXPECT_EQ(test::glutCalls().swapBuffers, 0);
+  EXPECT_EQ(test::glutCalls().postRedisplay, 0);
+}
+
+TEST_F(Display, ClearsDrawsTheMatchAndSwapsOnce) {
+  glClearColor(0.65f, 0.75f, 1.0f, 0.0f);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.0, 1.0, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glEnable(GL_DEPTH_TEST);
+
+  display();
+
+  EXPECT_EQ(test::glutCalls().swapBuffers, 1);
+  // The match posts the next frame.
+  EXPECT_GE(test::glutCalls().postRedisplay, 1);
+  // The bead of Red's power bar is a sphere drawn this frame.
+  EXPECT_FALSE(test::glutCalls().spheres.empty());
+}
+
+}  // namespace
+}  // namespace brakkafell
