@@ -1,12 +1,17 @@
 #include <GL/freeglut.h>
 
+#include "app/CommandLine.h"
 #include "app/GameLoop.h"
 #include "app/GameWindow.h"
 #include "app/Help.h"
 
-// Controls first, then the window, then the players: the World needs the
-// window's GL context. glutMainLoop never returns; the game ends inside it.
+// --help and --version answer before anything else is touched. Then the
+// controls, the window and the players: the World needs the window's GL
+// context. glutMainLoop never returns; the game ends inside it.
 int main(int argc, char** argv) {
+  if (brakkafell::answerInformationRequest(argc, argv)) {
+    return 0;
+  }
   brakkafell::help();
   brakkafell::openGameWindow(&argc, argv);
   brakkafell::read();
