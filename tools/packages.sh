@@ -20,11 +20,14 @@ brakkafell_ensure_packages() {
 BRAKKAFELL_BUILD_PACKAGES=(
   cmake make g++ pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  libasound2-dev libx11-dev
+  libasound2-dev libx11-dev help2man
 )
+# What making the Debian package needs besides.
+BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests need besides: the sanitizers and the fuzzer, the test and
 # benchmark libraries, and a virtual X server with tools to drive and see it.
 BRAKKAFELL_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
+  "${BRAKKAFELL_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db groff-base lintian
 )
