@@ -7,24 +7,18 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 
 #include "app/SoundCue.h"
 #include "geometry/Constants.h"
 #include "geometry/Random.h"
-#include "geometry/SegmentDistance.h"
+#include "world/ShotContact.h"
 
 namespace brakkafell {
 
 namespace {
 
 World::ExitHandler exitHandler = nullptr;
-
-// Collision reach, all in world units or fractions of a step.
-constexpr double FACE_CLEARANCE = 0.0201;  // BULLET_RADIUS + EPSILON
-constexpr double EDGE_REACH = 0.02;        // BULLET_RADIUS
-constexpr double VERTEX_BACK_OFF = 0.0201;
-constexpr double LEAST_TIME = 0.0001;  // EPSILON
-constexpr double TANK_REACH = 0.2701;  // TANK_RADIUS + BULLET_RADIUS + EPSILON
 
 }  // namespace
 
@@ -201,161 +195,68 @@ void World::endShell() {
   bulletActive = false;
 }
 
-// One step of the shell's flight, decided on the straight path S..E it would
-// travel in this step (D = E - S), with contact times as fractions of the step:
-//   face:   in the facet's frame the centre comes down to FACE_CLEARANCE above
-//           the plane at t = (0.0201 - py) / vy, strictly inside the outline;
-//   edge:   the path passes within EDGE_REACH of an edge; the time backs off by
-//           the reach along the path;
-//   vertex: the path passes within reach of a corner; its time replaces the
-//           edge time of the same facet;
-//   tank:   the path passes within TANK_REACH of a living tank's centre, keyed
-//           by the miss distance over the speed.
-// The earliest facet contact competes with the closest tank; ties go to the
-// tank. Every facet is examined on every step.
+// One step of the shell's flight (see ShotContact.h for the contact rules).
+// The fuse is tested first; then every facet in index order, the earliest
+// contact winning and ties keeping the earlier facet; then the tanks. The
+// terrain wins only when strictly earlier than the tank's key.
 void World::detect() {
-  const Vector S = bullet->getLoc();
-  const Vector U = bullet->getVel();
-  const double speed = U.length();
-  const Vector E = bullet->getNextLoc(1.0);
-  const Vector D = E - S;
+  const StepPath path(*bullet);
 
   if (bullet->getLife() < 0) {
-    // Fuse: tested before any contact.
-    playCue("FUSE_OUT", CueMode::Waiting);
-    std::cout << "Bullet's fuse ran out of time." << std::endl;
-    endShell();
+    fuseOut();
     return;
   }
 
-  bool terrainContact = false;
-  double terrainTime = 0.0;
-
+  std::optional<double> terrainTime;
   for (int f = 0; f < gridSize; ++f) {
-    const Triangle& facet = grid[f];
-    bool contact = false;
-    double time = 0.0;
-
-    const Vector v = bullet->transformVelocity(facet.getTmatrix());
-    const Vector p = bullet->transformPosition(facet.getTmatrix());
-
-    bool faceContact = false;
-    if (v.y < 0) {
-      const double t = (FACE_CLEARANCE - p.y) / v.y;
-      if (LEAST_TIME <= t && t < 1) {
-        const double xh = t * v.x + p.x;
-        const double zh = t * v.z + p.z;
-        const std::array<Vector, 3>& stdVertices = facet.getStdVertices();
-        const double a = stdVertices[1].x;
-        const double b = stdVertices[1].z;
-        const double w = stdVertices[2].x;
-        const double q = 1 / b;
-        const double left = (q * a) * zh;
-        const double right = ((a - w) * q) * zh + w;
-        if (zh > 0 && xh > left && xh < right) {
-          faceContact = true;
-          contact = true;
-          time = t;
-        }
-      }
-    }
-
-    if (!faceContact) {
-      const std::array<Vector, 3>& vertices = facet.getVertices();
-
-      // Edges 0-1, 1-2, 2-0. best holds the backed-off value, and the next
-      // edge is compared with that.
-      double best = -1;
-      for (int i = 0; i < 3; ++i) {
-        const Vector& A = vertices[i];
-        const Vector& B = vertices[(i + 1) % 3];
-        double alpha = 0.0;
-        double beta = 0.0;
-        lineLineMinimumDistance(S, E, A, B, alpha, beta);
-        const Vector X = S + D * alpha;
-        const Vector Y = A + (B - A) * beta;
-        const double d = (Y - X).length();
-        if (d < EDGE_REACH && (alpha < best || best < 0)) {
-          best = alpha - EDGE_REACH / D.length();
-          if (best < 0) {
-            best = LEAST_TIME;
-          }
-          contact = true;
-          time = D.length() * (best / speed);
-        }
-      }
-
-      // Corners, whatever the edges found.
-      best = -1;
-      for (int k = 0; k < 3; ++k) {
-        const Vector& C = vertices[k];
-        const double s = linePointMinimumDistance(S, E, C);
-        const Vector X = S + D * s;
-        if ((X - C).length() <= EDGE_REACH && (s < best || best < 0)) {
-          best = s;
-        }
-      }
-      if (best >= 0) {
-        best = best - VERTEX_BACK_OFF / D.length();
-        if (best < 0) {
-          best = LEAST_TIME;
-        }
-        contact = true;
-        time = (E - S).length() * (best / speed);
-      }
-    }
-
-    if (contact && (!terrainContact || time < terrainTime)) {
-      terrainContact = true;
+    const std::optional<double> time = facetContactTime(grid[f], *bullet, path);
+    if (time && (!terrainTime || *time < *terrainTime)) {
       terrainTime = time;
     }
   }
 
-  int tankHit = -1;
-  double tankKey = 0.0;
-  for (int i = 0; i < numPlayers; ++i) {
-    if (!tanks[i].isAlive()) {
-      continue;
-    }
-    const Vector T = tanks[i].getLoc();
-    const double s = linePointMinimumDistance(S, E, T);
-    const Vector X = D * s + S;
-    const double dist = X.distance(T);
-    if (dist < TANK_REACH) {
-      const double key = dist / speed;
-      if (tankHit < 0 || key < tankKey) {
-        tankHit = i;
-        tankKey = key;
-      }
-    }
-  }
+  const std::optional<TankContact> tankHit = nearestTankInReach(tanks, numPlayers, path);
 
-  if (terrainContact && (tankHit < 0 || terrainTime < tankKey)) {
-    std::cout << "Whiff!" << std::endl;
-    endShell();
-    playCue("TERRAIN_HIT", CueMode::Waiting);
-  } else if (tankHit >= 0) {
-    const int p = currentPlayer;
-    playCue("TANK_HIT", CueMode::Waiting);
-    if (tankHit == p) {
-      std::cout << colorNames[p] << " has committed suicide!" << std::endl;
-    } else {
-      std::cout << colorNames[p] << " has killed " << colorNames[tankHit] << "!" << std::endl;
-    }
-    tanks[tankHit].die();
-    kills[p] += 1;
-    tanksLeft -= 1;
-    endShell();
-
-    const double r = Random::draw() * Random::UNIT;
-    const char* cheer = r < 0.25   ? "CONGRATS1"
-                        : r < 0.5  ? "CONGRATS2"
-                        : r < 0.75 ? "CONGRATS3"
-                                   : "CONGRATS4";
-    playCue(cheer, CueMode::Waiting);
+  if (terrainTime && (!tankHit || *terrainTime < tankHit->key)) {
+    hitTerrain();
+  } else if (tankHit) {
+    hitTank(tankHit->seat);
   } else {
     bullet->move(1.0);
   }
+}
+
+void World::fuseOut() {
+  playCue("FUSE_OUT", CueMode::Waiting);
+  std::cout << "Bullet's fuse ran out of time." << std::endl;
+  endShell();
+}
+
+void World::hitTerrain() {
+  std::cout << "Whiff!" << std::endl;
+  endShell();
+  playCue("TERRAIN_HIT", CueMode::Waiting);
+}
+
+void World::hitTank(int seat) {
+  const int p = currentPlayer;
+  playCue("TANK_HIT", CueMode::Waiting);
+  if (seat == p) {
+    std::cout << colorNames[p] << " has committed suicide!" << std::endl;
+  } else {
+    std::cout << colorNames[p] << " has killed " << colorNames[seat] << "!" << std::endl;
+  }
+  tanks[seat].die();
+  kills[p] += 1;
+  tanksLeft -= 1;
+  endShell();
+
+  const double r = Random::draw() * Random::UNIT;
+  const char* cheer = r < 0.25   ? "CONGRATS1"
+                      : r < 0.5  ? "CONGRATS2"
+                      : r < 0.75 ? "CONGRATS3"
+                                 : "CONGRATS4";
+  playCue(cheer, CueMode::Waiting);
 }
 
 void World::display() const {

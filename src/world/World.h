@@ -103,6 +103,10 @@ class World {
   void initTanks(const PlacementSource& source);
   void gameOver();
   void endShell();
+  // The three ways detect ends a flight.
+  void fuseOut();
+  void hitTerrain();
+  void hitTank(int seat);
 
   const Triangle* grid;
   std::unique_ptr<Bullet> bullet;

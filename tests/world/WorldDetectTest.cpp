@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -235,6 +236,23 @@ TEST_F(OneFacetMatch, NextEdgeIsComparedWithTheBackedOffTime) {
   world->useFacetsForTesting(&sliver, 1);
   world->getTank(1).setLoc(Vector(0.5875, 0.01, 0.2));
   detectShell({0.5, 0.01, -0.1}, {0, 0, 1});
+  EXPECT_EQ(console.text(), "Red has killed Green!\n");
+}
+
+TEST_F(OneFacetMatch, FacetTimeEqualToTheTankKeyGoesToTheTank) {
+  // Falling one unit a step from a height where the face time comes out at
+  // exactly 0.25, past a tank whose centre is 0.25 to the side of the start:
+  // its key is 0.25 / 1 too, and an equal key beats the facet.
+  double height = 0.2701;
+  while ((0.0201 - height) / -1.0 < 0.25) {
+    height = std::nextafter(height, 1.0);
+  }
+  while ((0.0201 - height) / -1.0 > 0.25) {
+    height = std::nextafter(height, 0.0);
+  }
+  ASSERT_EQ((0.0201 - height) / -1.0, 0.25);
+  world->getTank(1).setLoc(Vector(0.5, height, 0.25));
+  detectShell({0.25, height, 0.25}, {0, -1, 0});
   EXPECT_EQ(console.text(), "Red has killed Green!\n");
 }
 

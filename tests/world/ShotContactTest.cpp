@@ -1,0 +1,187 @@
+#include "world/ShotContact.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HeadlessGL.h"
+#include "combatants/Bullet.h"
+#include "combatants/Tank.h"
+#include "terrain/Triangle.h"
+
+namespace brakkafell::test {
+namespace {
+
+// What each rule finds for one step over the facet with corners (0, 0, 0),
+// (0, 0, 1), (1, 0, 0), whose frame is the identity. NAN marks a contact
+// whose time divides by a zero speed.
+struct FacetCase {
+  const char* name;
+  Vector loc;
+  Vector vel;
+  std::optional<double> face;
+  std::optional<double> edge;
+  std::optional<double> corner;
+  std::optional<double> facet;
+};
+
+void PrintTo(const FacetCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+void expectTime(const std::optional<double>& actual, const std::optional<double>& expected,
+                const char* rule) {
+  ASSERT_EQ(actual.has_value(), expected.has_value()) << rule;
+  if (!expected) {
+    return;
+  }
+  if (std::isnan(*expected)) {
+    EXPECT_TRUE(std::isnan(*actual)) << rule << ": " << *actual;
+  } else {
+    EXPECT_NEAR(*actual, *expected, 1e-12) << rule;
+  }
+}
+
+class ShotContactFacet : public ::testing::TestWithParam<FacetCase> {
+ protected:
+  void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
+  HeadlessGL gl;
+};
+
+TEST_P(ShotContactFacet, EachRuleFindsItsContact) {
+  const FacetCase& c = GetParam();
+  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
+  const Bullet shell(c.loc, c.vel);
+  const StepPath path(shell);
+
+  expectTime(faceContactTime(facet, shell.transformPosition(facet.getTmatrix()),
+                             shell.transformVelocity(facet.getTmatrix())),
+             c.face, "face");
+  expectTime(edgeContactTime(facet, path), c.edge, "edge");
+  expectTime(cornerContactTime(facet, path), c.corner, "corner");
+  expectTime(facetContactTime(facet, shell, path), c.facet, "facet");
+}
+
+constexpr std::optional<double> NONE = std::nullopt;
+
+const FacetCase FACET_CASES[] = {
+    // Down onto the face at t = (0.5 - 0.0201) / 0.6, and at 1.19975 (beyond
+    // the step); the face time wins whatever else is in reach.
+    {"FaceInTheStep",
+     {0.25, 0.5, 0.25},
+     {0, -0.6, 0},
+     0.79983333333333333,
+     NONE,
+     NONE,
+     0.79983333333333333},
+    {"FaceBeyondTheStep", {0.25, 0.5, 0.25}, {0, -0.4, 0}, NONE, NONE, NONE, NONE},
+    // Reaching the clearance sooner than 0.0001 into the step does not count.
+    {"FaceTooSoon", {0.25, 0.020105, 0.25}, {0, -0.1, 0}, NONE, NONE, NONE, NONE},
+    // No face test for a shell moving up from below.
+    {"RisingFromBelow", {0.25, -0.5, 0.25}, {0, 0.6, 0}, NONE, NONE, NONE, NONE},
+    // Skimming edge 2-0 at alpha 0.625, backed off by 0.02 / 0.8.
+    {"EdgeWithinReach", {0.5, 0.019, -0.5}, {0, 0, 0.8}, NONE, 0.6, NONE, 0.6},
+    {"EdgeOutOfReach", {0.5, 0.021, -0.5}, {0, 0, 0.8}, NONE, NONE, NONE, NONE},
+    // Exactly 0.02 above corner 2: a corner reaches that far (at most 0.02),
+    // an edge does not (below 0.02); the corner backs off by 0.0201.
+    {"CornerAtExactlyTheReach", {1, 0.02, -0.5}, {0, 0, 1}, NONE, NONE, 0.4799, 0.4799},
+    // Sliding along edge 2-0's direction: the parallel pair (-1, -1) stands
+    // for S - D and 2 corner 2 - corner 0, far apart here...
+    {"ParallelSlide", {0.2, 0.01, 0}, {0.1, 0, 0}, NONE, NONE, NONE, NONE},
+    // ...and 0.01 apart here, so the edge counts, floored at 0.0001.
+    {"ParallelPairTakenAtItsWord", {2.1, 0.01, 0}, {0.1, 0, 0}, NONE, 0.0001, NONE, 0.0001},
+    // Crossing edge 0-1 at alpha 1/12 and passing corner 2 at s = 1.3225 /
+    // 1.4425 (|D| = sqrt(1.4425)): the corner's later time replaces the edge's.
+    {"CornerTimeReplacesEarlierEdgeTime",
+     {-0.1, 0.01, 0.05},
+     {1.2, 0, -0.05},
+     NONE,
+     1.0 / 12 - 0.02 / std::sqrt(1.4425),
+     1.3225 / 1.4425 - 0.0201 / std::sqrt(1.4425),
+     1.3225 / 1.4425 - 0.0201 / std::sqrt(1.4425)},
+    // At rest over edge 2-0: in reach, with a time that divides by zero.
+    {"AtRestOverAnEdge", {0.5, 0.01, 0}, {0, 0, 0}, NONE, NAN, NONE, NAN},
+    {"AtRestInTheOpen", {0.25, 0.5, 0.25}, {0, 0, 0}, NONE, NONE, NONE, NONE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShotContactFacet, ::testing::ValuesIn(FACET_CASES),
+                         [](const ::testing::TestParamInfo<FacetCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+TEST(ShotContactFacetEdges, NextEdgeIsComparedWithTheBackedOffTime) {
+  HeadlessGL gl;
+  BRAKKAFELL_REQUIRE_GL(gl);
+  // Edge 0-1 of this sliver is crossed at alpha 0.115 and backed off to
+  // 0.095; edge 2-0 at 0.1 is not below that, so 0.095 stands.
+  const Triangle sliver(Vector(0, 0, 0), Vector(1, 0, 0.03), Vector(1, 0, 0));
+  const StepPath path(Bullet(Vector(0.5, 0.01, -0.1), Vector(0, 0, 1)));
+  const std::optional<double> edge = edgeContactTime(sliver, path);
+  ASSERT_TRUE(edge);
+  EXPECT_NEAR(*edge, 0.095, 1e-12);
+}
+
+// Tanks of a three-seat match, all parked far away unless a case moves them.
+struct TankCase {
+  const char* name;
+  std::vector<std::pair<int, Vector>> tanks;  // seat, centre
+  std::vector<int> deadSeats;
+  int numPlayers;
+  std::optional<int> seat;
+  double key;
+};
+
+void PrintTo(const TankCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShotContactTank : public ::testing::TestWithParam<TankCase> {};
+
+TEST_P(ShotContactTank, FindsTheTankPassedMostClosely) {
+  const TankCase& c = GetParam();
+  std::vector<Tank> tanks;
+  for (int seat = 0; seat < 3; ++seat) {
+    tanks.emplace_back(Vector(100.0 + 10.0 * seat, 100.0, 100.0));
+  }
+  for (const auto& [seat, loc] : c.tanks) {
+    tanks[seat].setLoc(loc);
+  }
+  for (int seat : c.deadSeats) {
+    tanks[seat].die();
+  }
+  // From (0, 0.2, 0) one unit along +x.
+  const StepPath path(Bullet(Vector(0, 0.2, 0), Vector(1, 0, 0)));
+
+  const std::optional<TankContact> hit = nearestTankInReach(tanks, c.numPlayers, path);
+
+  ASSERT_EQ(hit.has_value(), c.seat.has_value());
+  if (hit) {
+    EXPECT_EQ(hit->seat, *c.seat);
+    EXPECT_NEAR(hit->key, c.key, 1e-12);
+  }
+}
+
+const TankCase TANK_CASES[] = {
+    {"MissedBy027IsHit", {{1, {0.5, 0.47, 0}}}, {}, 3, 1, 0.27},
+    {"MissedBy028IsNot", {{1, {0.5, 0.48, 0}}}, {}, 3, {}, 0},
+    // The reach is the two radii and the tolerance, 0.2701.
+    {"MissedBy027005IsHit", {{1, {0.5, 0.47005, 0}}}, {}, 3, 1, 0.27005},
+    {"NearerPassingWins", {{1, {0.5, 0.45, 0}}, {2, {0.6, 0.3, 0}}}, {}, 3, 2, 0.1},
+    // The same miss: the lower seat, though the path reaches the other first.
+    {"TieToTheLowerSeat", {{1, {0.7, 0.45, 0}}, {2, {0.3, 0.45, 0}}}, {}, 3, 1, 0.25},
+    {"DeadTankIgnored", {{1, {0.5, 0.2, 0}}}, {1}, 3, {}, 0},
+    {"ShootersOwnTank", {{0, {0.5, 0.3, 0}}}, {}, 3, 0, 0.1},
+    // Only the seats in play count.
+    {"SeatsBeyondThePlayersIgnored", {{2, {0.5, 0.2, 0}}}, {}, 2, {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShotContactTank, ::testing::ValuesIn(TANK_CASES),
+                         [](const ::testing::TestParamInfo<TankCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+}  // namespace
+}  // namespace brakkafell::test
