@@ -25,9 +25,11 @@ BRAKKAFELL_BUILD_PACKAGES=(
 # What making the Debian package needs besides.
 BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests need besides: the sanitizers and the fuzzer, the test and
-# benchmark libraries, and a virtual X server with tools to drive and see it.
+# benchmark libraries, a virtual X server with tools to drive and see it, and
+# the tools that check the installed game, its package and its icons.
 BRAKKAFELL_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   "${BRAKKAFELL_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db groff-base lintian
+  librsvg2-bin
 )
