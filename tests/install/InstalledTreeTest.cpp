@@ -1,8 +1,8 @@
 // What `cmake --install` leaves under its prefix, and what the system's own
 // tools make of it: the menu entry, the metadata, the manual page, the icons.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
