@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Frames per second of the optimised game at 400 x 400 under Xvfb and Mesa's
-# llvmpipe: builds the release tree and runs the frame-rate probe, which opens
-# the game's own window and counts display callbacks for a few seconds.
-# Usage: bash tools/fps.sh [seconds]   (default 5)
+# The game's frame against the floors beneath it, at 400 x 400 under Xvfb and
+# Mesa's llvmpipe: builds the release tree and runs the frame benchmark, which
+# opens the game's own window and interleaves the game's frame, the ground
+# alone (as the game drew it before, and from a display list), clear and swap,
+# and the game's frame with its spheres from lists, a slot each (1 s by
+# default) per round.
+# Usage: bash tools/fps.sh [rounds [milliseconds per slot]]   (default 5, 1000)
+# Further arguments go on to GLUT.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/tools/packages.sh"
@@ -13,4 +17,4 @@ cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target brakkafell_fps >/dev/null
 brakkafell_start_xvfb
 cd "$root/assets"
-"$root/build/release/brakkafell_fps" "${1:-5}"
+"$root/build/release/brakkafell_fps" "$@"

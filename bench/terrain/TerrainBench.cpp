@@ -10,6 +10,7 @@
 
 #include "HeadlessGL.h"
 #include "geometry/Random.h"
+#include "terrain/GroundDrawing.h"
 #include "terrain/Terrain.h"
 
 namespace brakkafell {
@@ -53,7 +54,8 @@ void gameView() {
 }
 
 // The whole constructor: 2025 draws, 8 smoothing passes, 3872 facets each
-// standardized on the GL matrix stack, stone.bmp read and uploaded.
+// standardized on the GL matrix stack and compiled into a display list,
+// stone.bmp read and uploaded; and the destructor, which deletes both.
 void BM_TerrainBuild(benchmark::State& state) {
   test::HeadlessGL gl;
   if (!gl.ok()) {
@@ -66,14 +68,12 @@ void BM_TerrainBuild(benchmark::State& state) {
     const Terrain terrain;
     benchmark::DoNotOptimize(terrain.getGrid());
     glFinish();
-    // Each build makes a texture of its own; the game builds only one.
-    const GLuint texture = terrain.getTexture();
-    glDeleteTextures(1, &texture);
   }
 }
 BENCHMARK(BM_TerrainBuild)->Unit(benchmark::kMillisecond);
 
-// The height map and the facets alone (no texture), on a built terrain.
+// The height map and the facets (compiled again, no texture), on a built
+// terrain.
 void BM_TerrainGenerate(benchmark::State& state) {
   test::HeadlessGL gl;
   if (!gl.ok()) {
@@ -90,9 +90,10 @@ void BM_TerrainGenerate(benchmark::State& state) {
 }
 BENCHMARK(BM_TerrainGenerate)->Unit(benchmark::kMillisecond);
 
-// One frame's terrain: 3872 textured facets and the square beneath, into a
-// 400 x 400 framebuffer, finished.
-void BM_TerrainDraw(benchmark::State& state) {
+// One frame's terrain into a 400 x 400 framebuffer, finished: the facets
+// from the terrain's display list, or each facet sent as its own primitive
+// (as the ground was drawn before the list), and the square beneath.
+void terrainDraw(benchmark::State& state, bool fromList) {
   test::HeadlessGL gl;
   if (!gl.ok()) {
     state.SkipWithError("no headless GL context");
@@ -108,11 +109,25 @@ void BM_TerrainDraw(benchmark::State& state) {
   glEnable(GL_DEPTH_TEST);
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    terrain->draw();
+    if (fromList) {
+      terrain->draw();
+    } else {
+      beginGroundTexture(terrain->getTexture());
+      sendFacets(terrain->getGrid(), terrain->getGridSize());
+      drawSquareBeneath();
+      endGroundTexture();
+    }
     glFinish();
   }
 }
+void BM_TerrainDraw(benchmark::State& state) {
+  terrainDraw(state, true);
+}
 BENCHMARK(BM_TerrainDraw)->Unit(benchmark::kMillisecond);
+void BM_TerrainDrawFacetByFacet(benchmark::State& state) {
+  terrainDraw(state, false);
+}
+BENCHMARK(BM_TerrainDrawFacetByFacet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brakkafell

@@ -6,6 +6,7 @@
 
 #include "geometry/Random.h"
 #include "terrain/BitmapFile.h"
+#include "terrain/GroundDrawing.h"
 
 namespace brakkafell {
 
@@ -17,8 +18,6 @@ constexpr int SMOOTH_PASSES = 8;
 constexpr double MAX_HEIGHT = 8.0;
 // Grid point j of a row lies at x = (j / cols) * GRID_EXTENT; likewise z.
 constexpr double GRID_EXTENT = 15.0;
-// The dark square beneath the terrain spans 0..SQUARE_EXTENT in x and z.
-constexpr double SQUARE_EXTENT = 15.0;
 
 static_assert(std::is_same<std::uint32_t, GLuint>::value, "texture names are GLuint");
 
@@ -33,7 +32,19 @@ Terrain::Terrain() : rows(ROWS), cols(COLS), gridSize(GRID_SIZE) {
   setUpTexture();
 }
 
-Terrain::~Terrain() = default;
+Terrain::~Terrain() {
+  // The game ends by exit (window closed, match over), and by the time static
+  // destruction reaches the World and its terrain no context is current any
+  // more: then GL calls would go nowhere, and there is nothing to delete. An
+  // unset GL_VERSION says so.
+  if (glGetString(GL_VERSION) == nullptr) {
+    return;
+  }
+  if (facetList != 0) {
+    glDeleteLists(facetList, 1);
+  }
+  glDeleteTextures(1, &texture);
+}
 
 void Terrain::generate() {
   for (int k = 0; k < rows * cols; ++k) {
@@ -68,6 +79,18 @@ void Terrain::generate() {
       grid.emplace_back(c, b, d);
     }
   }
+  compileFacets();
+}
+
+void Terrain::compileFacets() {
+  if (facetList == 0) {
+    facetList = glGenLists(1);
+  }
+  // Only the facets' primitives: building a facet (the square's) reads the
+  // matrix stack back, which a list being compiled would not execute.
+  glNewList(facetList, GL_COMPILE);
+  sendFacets(grid.data(), gridSize);
+  glEndList();
 }
 
 void Terrain::smooth() {
@@ -123,25 +146,10 @@ void Terrain::setUpTexture() {
 }
 
 void Terrain::draw() const {
-  glEnable(GL_TEXTURE_2D);
-  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  for (const Triangle& facet : grid) {
-    facet.textureDraw();
-  }
-  // The square at height 0 beneath the terrain, black under modulation; its
-  // facets are standardized on the matrix stack, between primitives.
-  {
-    const Triangle lower(Vector(0.0, 0.0, 0.0), Vector(0.0, 0.0, SQUARE_EXTENT),
-                         Vector(SQUARE_EXTENT, 0.0, SQUARE_EXTENT));
-    lower.textureDraw();
-  }
-  {
-    const Triangle upper(Vector(0.0, 0.0, 0.0), Vector(SQUARE_EXTENT, 0.0, 0.0),
-                         Vector(SQUARE_EXTENT, 0.0, SQUARE_EXTENT));
-    upper.textureDraw();
-  }
-  glDisable(GL_TEXTURE_2D);
+  beginGroundTexture(texture);
+  glCallList(facetList);
+  drawSquareBeneath();
+  endGroundTexture();
 }
 
 void Terrain::setColor(Vector color) {

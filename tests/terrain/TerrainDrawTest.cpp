@@ -1,8 +1,11 @@
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "ScopedDirectory.h"
 #include "geometry/Random.h"
 #include "terrain/BitmapFile.h"
+#include "terrain/GroundDrawing.h"
 #include "terrain/Terrain.h"
 
 namespace brakkafell::test {
@@ -281,6 +285,158 @@ TEST_F(TerrainDrawTest, LoadsStoneBmpAndDrawsItShaded) {
       }
     }
   }
+}
+
+// The ground as each facet's own primitive, sent anew: the picture the
+// terrain's display list must reproduce.
+void drawGroundFacetByFacet(const Terrain& terrain) {
+  beginGroundTexture(terrain.getTexture());
+  sendFacets(terrain.getGrid(), terrain.getGridSize());
+  drawSquareBeneath();
+  endGroundTexture();
+}
+
+// The whole framebuffer: colour, then depth, of every pixel.
+struct Picture {
+  std::vector<std::uint8_t> colour;
+  std::vector<std::uint32_t> depth;
+};
+
+Picture drawnPicture(const std::function<void()>& drawGround) {
+  glClearColor(0.65f, 0.75f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  drawGround();
+  glDisable(GL_DEPTH_TEST);
+  glFinish();
+  Picture picture{std::vector<std::uint8_t>(VIEW * VIEW * 4),
+                  std::vector<std::uint32_t>(VIEW * VIEW)};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, VIEW, VIEW, GL_RGBA, GL_UNSIGNED_BYTE, picture.colour.data());
+  glReadPixels(0, 0, VIEW, VIEW, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, picture.depth.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return picture;
+}
+
+void perspective(double eyeX, double eyeY, double eyeZ, double atX, double atY, double atZ) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.0, 1.0, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(eyeX, eyeY, eyeZ, atX, atY, atZ, 0.0, 1.0, 0.0);
+}
+
+struct View {
+  const char* name;
+  void (*look)();
+};
+
+const View VIEWS[] = {
+    {"straight down", lookStraightDown},
+    {"from above a corner", [] { perspective(-5.0, 15.0, -5.0, 7.5, 3.0, 7.5); }},
+    {"low, across the far edge, under the rim",
+     [] { perspective(19.0, 1.0, 17.0, 7.0, 2.5, 6.0); }},
+    {"close over the plateau", [] { perspective(6.0, 7.0, 4.0, 7.5, 3.5, 8.0); }},
+};
+
+// Every pixel of both pictures, colour and depth; the first differences named.
+void expectSamePicture(const Picture& expected, const Picture& actual, const std::string& view) {
+  int different = 0;
+  for (int k = 0; k < VIEW * VIEW; ++k) {
+    bool same = expected.depth[k] == actual.depth[k];
+    for (int channel = 0; channel < 4; ++channel) {
+      same = same && expected.colour[4 * k + channel] == actual.colour[4 * k + channel];
+    }
+    if (!same && ++different <= 5) {
+      ADD_FAILURE() << view << ": pixel " << k % VIEW << ", " << k / VIEW << " differs";
+    }
+  }
+  EXPECT_EQ(different, 0) << view;
+}
+
+// How many pixels show something other than the sky.
+int groundPixels(const Picture& picture) {
+  int count = 0;
+  for (int k = 0; k < VIEW * VIEW; ++k) {
+    count += picture.colour[4 * k + 2] != 255 ? 1 : 0;
+  }
+  return count;
+}
+
+// The facets reach GL through a display list compiled once: the picture is
+// the one each facet drawn as its own primitive gives, pixel for pixel.
+TEST_F(TerrainDrawTest, DrawsTheSamePictureAsEachFacetSentAnew) {
+  {
+    ScopedDirectory assets(BRAKKAFELL_ASSETS_DIR);
+    ASSERT_TRUE(assets.ok());
+    Random::seed(1);
+    testing::internal::CaptureStdout();
+    terrain = std::make_unique<Terrain>();
+    output = testing::internal::GetCapturedStdout();
+  }
+  ASSERT_EQ(output, "imageIdx == 261900\n");
+  for (const View& view : VIEWS) {
+    view.look();
+    const Picture facetByFacet = drawnPicture([&] { drawGroundFacetByFacet(*terrain); });
+    const Picture fromList = drawnPicture([&] { terrain->draw(); });
+    EXPECT_GT(groundPixels(facetByFacet), VIEW * VIEW / 10) << view.name;
+    expectSamePicture(facetByFacet, fromList, view.name);
+    // Drawn again, the list gives the same once more.
+    expectSamePicture(fromList, drawnPicture([&] { terrain->draw(); }), view.name);
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// New facets are compiled anew: the picture follows them, not the old list.
+TEST_F(TerrainDrawTest, GeneratingAgainRecompilesTheFacets) {
+  const auto stone = uniformStone(200, 160, 100);
+  build(&stone);
+  lookStraightDown();
+  const Picture before = drawnPicture([&] { terrain->draw(); });
+
+  Random::seed(7);
+  terrain->generate();
+  const Picture regenerated = drawnPicture([&] { drawGroundFacetByFacet(*terrain); });
+  int changed = 0;
+  for (std::size_t k = 0; k < before.colour.size(); ++k) {
+    changed += before.colour[k] != regenerated.colour[k] ? 1 : 0;
+  }
+  ASSERT_GT(changed, VIEW * VIEW / 10) << "the new heights should change the picture";
+  expectSamePicture(regenerated, drawnPicture([&] { terrain->draw(); }), "after generate");
+}
+
+// The display lists among the first names GL hands out.
+int displayLists() {
+  int count = 0;
+  for (GLuint name = 1; name <= 4096; ++name) {
+    count += glIsList(name) == GL_TRUE ? 1 : 0;
+  }
+  return count;
+}
+
+// The terrain's GL objects go with it when its context is current; a terrain
+// that outlives its context (as at the game's exit) goes quietly.
+TEST_F(TerrainDrawTest, ReleasesItsListAndTextureOnlyWhileItsContextIsCurrent) {
+  const auto stone = uniformStone(200, 160, 100);
+  build(&stone);
+  const GLuint texture = terrain->getTexture();
+  ASSERT_EQ(glIsTexture(texture), GL_TRUE);
+  ASSERT_EQ(displayLists(), 1);
+  terrain.reset();
+  EXPECT_EQ(glIsTexture(texture), GL_FALSE);
+  EXPECT_EQ(displayLists(), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  auto other = std::make_unique<HeadlessGL>(VIEW, VIEW);
+  BRAKKAFELL_REQUIRE_GL(*other);
+  build(&stone);
+  ASSERT_EQ(displayLists(), 1);
+  other.reset();  // no context is current after this
+  ASSERT_EQ(glGetString(GL_VERSION), nullptr);
+  testing::internal::CaptureStderr();
+  terrain.reset();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

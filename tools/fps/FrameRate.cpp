@@ -1,70 +1,291 @@
-// Measures how many frames per second the game draws in its 400 x 400 window:
-// the game's own window set-up and callbacks with a two-player match, the
-// display callback counted. Nothing is printed while counting, so the
-// console costs the loop nothing. Run by tools/fps.sh.
+// Measures the game's frame against the floors beneath it, in the game's own
+// 400 x 400 window with a two-player match waiting for Red's shot. All
+// variants run in this one process, interleaved round after round, so that
+// whatever else the machine does hits them alike; what is worth comparing is
+// their ratios, not the absolute rates. Nothing is printed while measuring.
+// Run by tools/fps.sh.
 #include <GL/freeglut.h>
+#include <time.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "SphereLists.h"
 #include "app/Controls.h"
 #include "app/GameLoop.h"
 #include "app/GameWindow.h"
+#include "terrain/GroundDrawing.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Frames before counting starts are warm-up (first texture use, shaders).
-constexpr unsigned WARM_UP_MS = 1000;
+// Each variant draws for a slot of this long per round (shorter slots and more
+// rounds interleave more finely on a busy machine); the first round, of short
+// slots, only warms up (first texture use, shader compiles, the lists made on
+// first use).
+constexpr long DEFAULT_SLOT_MS = 1000;
+constexpr long MIN_SLOT_MS = 50;
+constexpr long MAX_SLOT_MS = 10000;
+constexpr double WARM_UP_SLOT_SECONDS = 0.25;
+constexpr long DEFAULT_ROUNDS = 5;
+constexpr long MAX_ROUNDS = 1000;
 
-int measureMs = 5000;
-bool counting = false;
-long frames = 0;
-Clock::time_point start;
+// CPU time of every thread of this process (the driver's rasterizer threads
+// included), in seconds.
+double cpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
-void countingDisplay() {
-  brakkafell::display();
-  if (counting) {
-    ++frames;
+// The ground's facets compiled once, as the tool's own reference for the
+// floor a display list gives; the square beneath is still built each frame.
+GLuint groundList = 0;
+
+void drawGround(bool fromList) {
+  const brakkafell::Terrain& terrain = brakkafell::GameWorld->getTerrain();
+  brakkafell::beginGroundTexture(terrain.getTexture());
+  if (fromList) {
+    glCallList(groundList);
+  } else {
+    brakkafell::sendFacets(terrain.getGrid(), terrain.getGridSize());
   }
+  brakkafell::drawSquareBeneath();
+  brakkafell::endGroundTexture();
 }
 
-void startCounting(int) {
-  counting = true;
+void gameFrame() {
+  brakkafell::display();
+}
+
+// The game's camera and clear, the ground alone, the swap.
+void groundFrame(bool fromList) {
+  brakkafell::placeCamera();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawGround(fromList);
+  glutSwapBuffers();
+  glutPostRedisplay();
+}
+
+void groundImmediateFrame() {
+  groundFrame(false);
+}
+
+void groundListFrame() {
+  groundFrame(true);
+}
+
+void clearSwapFrame() {
+  brakkafell::placeCamera();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glutSwapBuffers();
+  glutPostRedisplay();
+}
+
+void gameWithSphereListsFrame() {
+  drawSpheresFromLists(true);
+  brakkafell::display();
+  drawSpheresFromLists(false);
+}
+
+struct Variant {
+  const char* name;
+  void (*frame)();
+};
+
+enum VariantIndex { GAME, GROUND, GROUND_LIST, CLEAR_SWAP, GAME_SPHERE_LISTS, VARIANT_COUNT };
+
+constexpr std::array<Variant, VARIANT_COUNT> VARIANTS{{
+    {"game frame", gameFrame},
+    {"ground, a primitive per facet", groundImmediateFrame},
+    {"ground from a display list", groundListFrame},
+    {"clear and swap", clearSwapFrame},
+    {"game frame, spheres from lists", gameWithSphereListsFrame},
+}};
+
+struct Sample {
+  double fps;
+  double cpuMsPerFrame;
+};
+
+long rounds = DEFAULT_ROUNDS;
+double slotSeconds = DEFAULT_SLOT_MS / 1000.0;
+// samples[round][variant]; sized before the measuring starts.
+std::vector<std::array<Sample, VARIANT_COUNT>> samples;
+std::string loadAtStart;
+
+// -1 is the warm-up round.
+long round = -1;
+int slot = 0;
+long frames = 0;
+Clock::time_point slotStart;
+double cpuAtSlotStart = 0.0;
+bool started = false;
+
+// Each round starts one variant later, so no variant always follows the same.
+int currentVariant() {
+  return static_cast<int>((slot + std::max(round, 0L)) % VARIANT_COUNT);
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one;
+  std::string five;
+  std::string fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <typename Value>
+std::vector<double> perRound(Value value) {
+  std::vector<double> values;
+  for (const auto& row : samples) {
+    values.push_back(value(row));
+  }
+  return values;
+}
+
+// "median (lowest-highest)", padded to a column of its own.
+std::string spread(const std::vector<double>& values, int precision) {
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(precision) << median(values) << " (" << *low << "-"
+       << *high << ")";
+  return text.str();
+}
+
+constexpr int NAME_WIDTH = 46;
+constexpr int COLUMN_WIDTH = 24;
+
+void printRatio(const char* what, VariantIndex over, VariantIndex under) {
+  // Frame time over frame time (the inverse ratio of the rates), and CPU time
+  // over CPU time, round by round.
+  std::cout << std::left << std::setw(NAME_WIDTH) << what << std::setw(COLUMN_WIDTH)
+            << spread(perRound([&](const auto& row) { return row[under].fps / row[over].fps; }), 2)
+            << spread(perRound([&](const auto& row) {
+                        return row[over].cpuMsPerFrame / row[under].cpuMsPerFrame;
+                      }),
+                      2)
+            << "\n";
+}
+
+void report() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  std::cout << "Renderer " << (renderer != nullptr ? renderer : "unknown") << ", "
+            << std::thread::hardware_concurrency() << " hardware threads, load average "
+            << loadAtStart << " at start, " << loadAverage() << " at end.\n"
+            << rounds << " interleaved rounds of " << slotSeconds
+            << " s per variant; median (lowest-highest) over the rounds.\n\n"
+            << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
+            << "frames per second"
+            << "CPU ms per frame (all threads)\n";
+  for (int v = 0; v < VARIANT_COUNT; ++v) {
+    std::cout << std::setw(NAME_WIDTH) << VARIANTS[v].name << std::setw(COLUMN_WIDTH)
+              << spread(perRound([&](const auto& row) { return row[v].fps; }), 1)
+              << spread(perRound([&](const auto& row) { return row[v].cpuMsPerFrame; }), 2) << "\n";
+  }
+  std::cout << "\n"
+            << std::setw(NAME_WIDTH) << "ratio, round by round" << std::setw(COLUMN_WIDTH)
+            << "frame time"
+            << "CPU time\n";
+  printRatio("game frame / ground from a display list", GAME, GROUND_LIST);
+  printRatio("game frame / clear and swap", GAME, CLEAR_SWAP);
+  printRatio("game frame, spheres from lists / game frame", GAME_SPHERE_LISTS, GAME);
+  std::cout << std::flush;
+}
+
+void startSlot() {
   frames = 0;
-  start = Clock::now();
+  slotStart = Clock::now();
+  cpuAtSlotStart = cpuSeconds();
 }
 
-void report(int) {
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::cout << frames << " frames in " << seconds << " s: " << frames / seconds
-            << " frames per second" << std::endl;
-  std::exit(0);
+void measuringDisplay() {
+  if (!started) {
+    started = true;
+    startSlot();
+  }
+  VARIANTS[currentVariant()].frame();
+  ++frames;
+  const double seconds = std::chrono::duration<double>(Clock::now() - slotStart).count();
+  if (seconds < (round < 0 ? WARM_UP_SLOT_SECONDS : slotSeconds)) {
+    return;
+  }
+  if (round >= 0) {
+    const double cpu = cpuSeconds() - cpuAtSlotStart;
+    samples[round][currentVariant()] = {static_cast<double>(frames) / seconds,
+                                        cpu * 1000.0 / static_cast<double>(frames)};
+  }
+  if (++slot == VARIANT_COUNT) {
+    slot = 0;
+    if (++round == rounds) {
+      report();
+      std::exit(0);
+    }
+  }
+  startSlot();
 }
 
 }  // namespace
 
+// A whole number from low to high, or nothing.
+bool parseWhole(const char* text, long low, long high, long& value) {
+  char* end = nullptr;
+  value = std::strtol(text, &end, 10);
+  return end != text && *end == '\0' && value >= low && value <= high;
+}
+
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    // Whole seconds from 1 to an hour; anything else is a usage error.
-    char* end = nullptr;
-    const long seconds = std::strtol(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0' || seconds < 1 || seconds > 3600) {
-      std::cout << "usage: fps.sh [seconds, 1 to 3600]" << std::endl;
+  // [rounds [slot milliseconds]]; whatever follows goes to GLUT.
+  for (int k = 0; k < 2 && argc > 1 && argv[1][0] != '-'; ++k) {
+    long value = 0;
+    const bool ok = k == 0 ? parseWhole(argv[1], 1, MAX_ROUNDS, value)
+                           : parseWhole(argv[1], MIN_SLOT_MS, MAX_SLOT_MS, value);
+    if (!ok) {
+      std::cout << "usage: fps.sh [rounds, 1 to " << MAX_ROUNDS << " [milliseconds per slot, "
+                << MIN_SLOT_MS << " to " << MAX_SLOT_MS << "]]" << std::endl;
       return 2;
     }
-    measureMs = static_cast<int>(seconds * 1000);
+    if (k == 0) {
+      rounds = value;
+    } else {
+      slotSeconds = static_cast<double>(value) / 1000.0;
+    }
+    // Moves the remaining arguments down, so that GLUT sees only its own.
+    for (int j = 1; j + 1 <= argc; ++j) {
+      argv[j] = argv[j + 1];
+    }
     --argc;
-    ++argv;
   }
-  brakkafell::openGameWindow(&argc, argv, countingDisplay);
+  samples.resize(static_cast<std::size_t>(rounds));
+  loadAtStart = loadAverage();
+  brakkafell::openGameWindow(&argc, argv, measuringDisplay);
   brakkafell::GameWorld = std::make_unique<brakkafell::World>(2);
-  glutTimerFunc(WARM_UP_MS, startCounting, 0);
-  glutTimerFunc(WARM_UP_MS + static_cast<unsigned>(measureMs), report, 0);
+
+  const brakkafell::Terrain& terrain = brakkafell::GameWorld->getTerrain();
+  groundList = glGenLists(1);
+  glNewList(groundList, GL_COMPILE);
+  brakkafell::sendFacets(terrain.getGrid(), terrain.getGridSize());
+  glEndList();
+
+  glutPostRedisplay();
   glutMainLoop();
   return 0;
 }
