@@ -16,6 +16,23 @@ brakkafell_ensure_packages() {
     --no-install-recommends "${missing[@]}" </dev/null
 }
 
+# PipeWire's own ALSA plugin, for the sound-server tests. Its package
+# (pipewire-alsa) cannot be installed beside PulseAudio's, so only the plugin
+# is taken from it, into the build tree: brakkafell_fetch_pipewire_alsa DIR.
+brakkafell_fetch_pipewire_alsa() {
+  local dir=$1 work plugin
+  [ -s "$dir/libasound_module_pcm_pipewire.so" ] && return 0
+  mkdir -p "$dir"
+  work=$(mktemp -d)
+  (cd "$work" && apt-get download -q pipewire-alsa >/dev/null 2>&1) ||
+    { rm -rf "$work"; echo "could not download pipewire-alsa" >&2; return 1; }
+  dpkg-deb -x "$work"/pipewire-alsa_*.deb "$work/tree"
+  plugin=$(find "$work/tree" -name libasound_module_pcm_pipewire.so | head -n1)
+  [ -n "$plugin" ] || { rm -rf "$work"; echo "pipewire-alsa has no pcm plugin" >&2; return 1; }
+  cp "$plugin" "$dir/"
+  rm -rf "$work"
+}
+
 # What building and running the game needs.
 BRAKKAFELL_BUILD_PACKAGES=(
   cmake make g++ pkg-config
@@ -26,10 +43,14 @@ BRAKKAFELL_BUILD_PACKAGES=(
 BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests need besides: the sanitizers and the fuzzer, the test and
 # benchmark libraries, a virtual X server with tools to drive and see it, and
-# the tools that check the installed game, its package and its icons.
+# the desktop sound servers with ALSA's pulse plugin (pipewire-alsa's plugin
+# comes through brakkafell_fetch_pipewire_alsa), and the tools that check the
+# installed game, its package and its icons.
 BRAKKAFELL_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
+  pulseaudio pulseaudio-utils libasound2-plugins
+  pipewire pipewire-bin pipewire-pulse wireplumber dbus
   "${BRAKKAFELL_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db groff-base lintian
   librsvg2-bin
 )

@@ -1,5 +1,7 @@
 #include "app/SoundCue.h"
 
+#include <array>
+#include <cstdint>
 #include <utility>
 
 #include "app/SoundPlayer.h"
@@ -20,6 +22,16 @@ SoundPlayer& gamePlayer() {
 }
 
 }  // namespace
+
+void startSound() {
+  // A few milliseconds of silence, as a cue nobody waits for.
+  static const std::array<std::uint8_t, 64> quiet = [] {
+    std::array<std::uint8_t, 64> samples{};
+    samples.fill(0x80);
+    return samples;
+  }();
+  gamePlayer().play(quiet.data(), quiet.size(), CueMode::NotWaiting);
+}
 
 CueRecorder::CueRecorder(std::function<void(const Cue&)> onCue)
     : onCue_(std::move(onCue)), previous_(activeRecorder) {

@@ -15,6 +15,11 @@ enum class CueMode {
   Waiting,
 };
 
+// Opens the game's sound device ahead of the first cue and keeps it running
+// on silence, so that a sound server has set up the game's stream by the time
+// the first cue plays. Returns at once.
+void startSound();
+
 // Plays one of the game's embedded sounds by name ("TURRET_MOVE", "TANK_HIT",
 // ...). An unknown name plays nothing. Without a sound device every cue
 // completes at once and the game goes on.

@@ -3,9 +3,12 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/SoundAssets.h"
 
@@ -13,8 +16,14 @@ namespace brakkafell {
 
 namespace {
 
-// The latency asked of the device, microseconds: the buffer holds ~0.1 s.
+// The latency asked of the device, microseconds: the buffer holds ~0.1 s,
+// the most a replaced cue goes on sounding.
 constexpr unsigned LATENCY_US = 100000;
+// Silence in 8-bit unsigned samples.
+constexpr std::uint8_t SILENCE = 0x80;
+// While idle the worker keeps at most this many periods of silence queued,
+// so that a new cue waits behind little of it.
+constexpr std::size_t IDLE_PERIODS = 2;
 // Used when the device does not report its period.
 constexpr std::size_t FALLBACK_PERIOD = 256;
 
@@ -27,6 +36,17 @@ void silenceAlsa() {
   static std::once_flag once;
   std::call_once(once, [] { snd_lib_error_set_handler(ignoreAlsaMessage); });
 }
+
+// Behind ALSA's default device a desktop's sound server is reached through
+// libpulse or libpipewire, which log to standard error themselves (a HOME
+// they cannot write, a cookie they cannot read, a server that went away).
+// Their logs go to the journal or to /dev/null instead, unless the player
+// chose otherwise. Set while the program is still one thread: before main.
+const bool soundServerLogsQuiet = [] {
+  ::setenv("PULSE_LOG_SYSLOG", "1", 0);
+  ::setenv("PIPEWIRE_LOG", "/dev/null", 0);
+  return true;
+}();
 
 // One ALSA playback handle, used only from the player's worker thread.
 class AlsaDevice {
@@ -56,35 +76,43 @@ class AlsaDevice {
     return periodSize;
   }
 
-  void restart() {
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
-  }
-
   bool write(const std::uint8_t* samples, std::size_t count) {
     while (count > 0) {
-      snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, count);
+      const snd_pcm_sframes_t written = snd_pcm_writei(pcm_, samples, count);
       if (written < 0) {
-        // An underrun (the previous cue ran out) or a suspend: recover and
-        // go on; anything else ends this cue.
+        // An underrun (the device ran out of samples) or a suspend: recover
+        // and go on with what was not written; anything else (a sound
+        // server that went away) ends this cue.
         if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) {
           return false;
         }
         continue;
       }
+      // A write can take part of the samples (a signal, an underrun after
+      // some frames): the rest follows.
       samples += written;
       count -= static_cast<std::size_t>(written);
+    }
+    // A cue shorter than the start threshold would otherwise never start.
+    if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED && snd_pcm_start(pcm_) < 0) {
+      return false;
     }
     return true;
   }
 
-  void finish(bool waitForEnd) {
-    if (waitForEnd) {
-      snd_pcm_drain(pcm_);
-    } else if (snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
-      // A cue shorter than the start threshold would otherwise never start.
-      snd_pcm_start(pcm_);
+  // Not snd_pcm_drain: through the pulse plugin a drain returns only when
+  // the server acknowledges it, which can be seconds after the last sample
+  // has sounded. The device's delay says how much it still has to play.
+  std::size_t pending() {
+    const snd_pcm_state_t state = snd_pcm_state(pcm_);
+    if (state != SND_PCM_STATE_RUNNING && state != SND_PCM_STATE_PREPARED) {
+      return 0;
     }
+    snd_pcm_sframes_t delay = 0;
+    if (snd_pcm_delay(pcm_, &delay) < 0 || delay <= 0) {
+      return 0;
+    }
+    return static_cast<std::size_t>(delay);
   }
 
   void close() {
@@ -106,13 +134,17 @@ SoundPlayer::Output alsaOutput(const std::string& deviceName) {
   auto device = std::make_shared<AlsaDevice>(deviceName);
   return SoundPlayer::Output{
       [device] { return device->open(); },
-      [device] { device->restart(); },
       [device](const std::uint8_t* samples, std::size_t count) {
         return device->write(samples, count);
       },
-      [device](bool waitForEnd) { device->finish(waitForEnd); },
+      [device] { return device->pending(); },
       [device] { device->close(); },
   };
+}
+
+std::chrono::microseconds framesTime(std::size_t frames) {
+  return std::chrono::microseconds(static_cast<std::int64_t>(frames) * 1000000 /
+                                   SoundAssets::SAMPLE_RATE);
 }
 
 }  // namespace
@@ -127,7 +159,6 @@ SoundPlayer::~SoundPlayer() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
-    interrupted_ = true;
   }
   changed_.notify_all();
   worker_.join();
@@ -147,7 +178,6 @@ void SoundPlayer::play(const std::uint8_t* samples, std::size_t count, CueMode m
   const std::uint64_t ticket = ++issued_;
   pending_ = Request{samples, count, mode, ticket};
   hasPending_ = true;
-  interrupted_ = true;
   changed_.notify_all();
   if (mode == CueMode::Waiting) {
     changed_.wait(lock, [&] { return settled_ >= ticket || deviceless_ || stopping_; });
@@ -155,7 +185,8 @@ void SoundPlayer::play(const std::uint8_t* samples, std::size_t count, CueMode m
 }
 
 void SoundPlayer::run() {
-  const std::size_t period = output_.open();
+  using Clock = std::chrono::steady_clock;
+  std::size_t period = output_.open();
   std::unique_lock<std::mutex> lock(mutex_);
   if (period == 0) {
     // No device: the worker ends here, and every cue from now on returns at
@@ -164,52 +195,109 @@ void SoundPlayer::run() {
     changed_.notify_all();
     return;
   }
+  std::vector<std::uint8_t> silence(period, SILENCE);
+  Request cue;
+  std::size_t offset = 0;
+  bool playing = false;
+  // Once a waiting cue's last sample has been handed over: when it sounds.
+  bool handedOver = false;
+  Clock::time_point lastSampleSounds;
+  // The device plays in real time and is still playing: keep it fed.
+  bool running = false;
+
+  const auto settle = [&](std::uint64_t ticket) {
+    settled_ = std::max(settled_, ticket);
+    changed_.notify_all();
+  };
+
   for (;;) {
-    changed_.wait(lock, [&] { return hasPending_ || stopping_; });
     if (stopping_) {
       break;
     }
-    const Request request = pending_;
-    hasPending_ = false;
-    interrupted_ = false;
-    // Whatever was issued before this cue has been replaced by it.
-    settled_ = request.ticket - 1;
-    changed_.notify_all();
+    if (hasPending_) {
+      cue = pending_;
+      hasPending_ = false;
+      offset = 0;
+      playing = cue.count > 0;
+      handedOver = false;
+      // Whatever was issued before this cue has been replaced by it; an
+      // empty cue has nothing to wait for.
+      settle(playing ? cue.ticket - 1 : cue.ticket);
+      if (!playing) {
+        continue;
+      }
+    } else if (!playing && !running) {
+      changed_.wait(lock, [&] { return hasPending_ || stopping_; });
+      continue;
+    }
+    if (playing && handedOver && Clock::now() >= lastSampleSounds) {
+      playing = false;
+      settle(cue.ticket);
+      continue;
+    }
     lock.unlock();
-    const bool ended = perform(request, period);
+
+    if (period == 0) {
+      // The device failed during an earlier cue: each new cue tries it
+      // afresh, and plays nothing while it is still gone.
+      period = output_.open();
+      silence.assign(period, SILENCE);
+    }
+    bool failed = period == 0;
+    std::optional<Clock::duration> idle;
+    if (!failed && playing && offset < cue.count) {
+      const std::size_t piece = std::min(period, cue.count - offset);
+      failed = !output_.write(cue.samples + offset, piece);
+      offset += piece;
+      if (!failed && offset == cue.count) {
+        const std::size_t left = output_.pending();
+        running = left > 0;
+        if (cue.mode == CueMode::Waiting) {
+          handedOver = true;
+          lastSampleSounds = Clock::now() + framesTime(left);
+        } else {
+          playing = false;
+        }
+      }
+    } else if (!failed) {
+      const std::size_t left = output_.pending();
+      running = left > 0;
+      if (left >= IDLE_PERIODS * period) {
+        idle = framesTime(left - (IDLE_PERIODS - 1) * period);
+      } else if (running) {
+        failed = !output_.write(silence.data(), silence.size());
+      } else if (playing && handedOver) {
+        // The device has stopped early; the cue still takes its time.
+        idle = std::max<Clock::duration>(lastSampleSounds - Clock::now(), Clock::duration::zero());
+      }
+    }
+    if (failed && period != 0) {
+      // The game goes on silent until a cue finds the device again.
+      output_.close();
+      period = 0;
+    }
+
     lock.lock();
-    if (ended) {
-      settled_ = std::max(settled_, request.ticket);
-      changed_.notify_all();
+    if (failed) {
+      running = false;
+      if (playing) {
+        playing = false;
+        settle(cue.ticket);
+      }
+    } else if (idle) {
+      // Enough silence queued: wait for a new cue, or for the end of the
+      // waiting one, or for the device to want more.
+      Clock::time_point until = Clock::now() + *idle;
+      if (playing && handedOver) {
+        until = std::min(until, lastSampleSounds);
+      }
+      changed_.wait_until(lock, until, [&] { return hasPending_ || stopping_; });
     }
   }
   lock.unlock();
-  output_.close();
-}
-
-bool SoundPlayer::perform(const Request& request, std::size_t period) {
-  // Cuts what still sounds of the previous cue.
-  output_.restart();
-  std::size_t offset = 0;
-  while (offset < request.count) {
-    if (interrupted_) {
-      return false;
-    }
-    const std::size_t piece = std::min(period, request.count - offset);
-    if (!output_.write(request.samples + offset, piece)) {
-      // The device failed: this cue is over, the next one starts afresh.
-      return true;
-    }
-    offset += piece;
+  if (period != 0) {
+    output_.close();
   }
-  if (interrupted_) {
-    return false;
-  }
-  // Nothing written, nothing to let sound or wait for (a drain would never end).
-  if (offset > 0) {
-    output_.finish(request.mode == CueMode::Waiting);
-  }
-  return true;
 }
 
 }  // namespace brakkafell

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +14,17 @@
 namespace brakkafell {
 
 // Plays sound cues on one sound device. A worker thread owns the device: it
-// opens it once at start (a device that cannot open leaves the player without
+// opens it at start (a device that cannot open leaves the player without
 // sound for good, and every cue then completes at once) and feeds it one
-// period at a time, so a new cue or the end of the program cuts a playing cue
-// within about one period.
+// period at a time. Once a cue has played, the worker keeps the device
+// running on a little silence, as long as the device plays in real time:
+// a sound server then keeps the same stream, and the next cue sounds as soon
+// as it is written instead of waiting for a new stream to be set up. A new
+// cue replaces the one playing at the next period; what the device already
+// holds of the old one (well under 0.1 s) still sounds.
+//
+// A device that fails later (a sound server that went away) ends the cue it
+// was playing and is closed; the next cue opens it again.
 //
 // Destroying the player (also from exit(), at the end of the program) stops
 // the worker promptly and joins it.
@@ -28,14 +34,12 @@ class SoundPlayer {
   struct Output {
     // Opens the device: its frames per period, or 0 when there is no device.
     std::function<std::size_t()> open;
-    // Silences whatever still sounds and gets ready for new samples.
-    std::function<void()> restart;
-    // Hands samples over, blocking while the device is full. False when the
-    // device failed and could not recover.
+    // Hands samples over and has the device play them, blocking while the
+    // device is full. False when the device failed and could not recover.
     std::function<bool(const std::uint8_t*, std::size_t)> write;
-    // After the last samples of a cue: lets them sound and, with waitForEnd,
-    // returns only when they have sounded to the end.
-    std::function<void(bool waitForEnd)> finish;
+    // Frames handed over that have not sounded yet; 0 for a device that
+    // takes samples at once, and for one that has stopped.
+    std::function<std::size_t()> pending;
     // Silences and closes the device.
     std::function<void()> close;
   };
@@ -52,7 +56,8 @@ class SoundPlayer {
   void play(std::string_view name, CueMode mode);
   // Plays 8-bit unsigned mono samples at 11127 per second; they must stay
   // valid until the cue has ended or been replaced. NotWaiting returns at
-  // once and cuts a cue still playing; Waiting returns when the cue has ended.
+  // once and replaces a cue still playing; Waiting returns when the cue's
+  // last sample has sounded.
   void play(const std::uint8_t* samples, std::size_t count, CueMode mode);
 
  private:
@@ -64,8 +69,6 @@ class SoundPlayer {
   };
 
   void run();
-  // Plays one cue; false when it was cut by a newer cue or by stopping.
-  bool perform(const Request& request, std::size_t period);
 
   Output output_;
   std::mutex mutex_;
@@ -78,8 +81,6 @@ class SoundPlayer {
   std::uint64_t issued_ = 0;
   // Every cue up to this ticket has ended or been replaced.
   std::uint64_t settled_ = 0;
-  // Set by a new cue or by stopping: the worker leaves the cue it plays.
-  std::atomic<bool> interrupted_{false};
   // Last member: starts once everything above exists.
   std::thread worker_;
 };

@@ -1,7 +1,10 @@
 #include "app/WindowSystemMessages.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +31,21 @@ int protocolError(Display* display, XErrorEvent* event) {
   endWithWindowSystemError(reason);
 }
 
+// A write to a connection whose far end has gone raises SIGPIPE. When that
+// is the display's connection, the write must fail instead so that Xlib
+// reports the loss through connectionLost; when it is standard output (the
+// reader of the console went away), the game ends by SIGPIPE as any console
+// program does. Which one it was is told by standard output itself: a pipe
+// or socket with no reader left polls as an error or hang-up.
+void brokenConnection(int /*signal*/) {
+  pollfd out{STDOUT_FILENO, 0, 0};
+  if (::poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0) {
+    // Delivered again, with its default action, once this handler returns.
+    std::signal(SIGPIPE, SIG_DFL);
+    ::raise(SIGPIPE);
+  }
+}
+
 }  // namespace
 
 void windowSystemError(const char* format, va_list args) {
@@ -42,6 +60,11 @@ void windowSystemWarning(const char* /*format*/, va_list /*args*/) {}
 void installXlibHandlers() {
   XSetIOErrorHandler(connectionLost);
   XSetErrorHandler(protocolError);
+  struct sigaction action {};
+  action.sa_handler = brokenConnection;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &action, nullptr);
 }
 
 }  // namespace brakkafell

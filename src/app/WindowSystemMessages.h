@@ -18,7 +18,9 @@ void windowSystemWarning(const char* format, va_list args);
 // Xlib's own fatal errors (the display connection lost, a protocol error)
 // would be printed on standard error; they too become one line on standard
 // output and the program ends with status 1, as Xlib itself would end it.
-// Installed before glutInit.
+// A lost display connection can also raise SIGPIPE on a write before Xlib
+// sees it; that signal ends the game only when it comes from standard
+// output losing its reader. Installed before glutInit.
 void installXlibHandlers();
 
 }  // namespace brakkafell

@@ -4,15 +4,18 @@
 #include "app/GameLoop.h"
 #include "app/GameWindow.h"
 #include "app/Help.h"
+#include "app/SoundCue.h"
 
-// --help and --version answer before anything else is touched. Then the
-// controls, the window and the players: the World needs the window's GL
-// context. glutMainLoop never returns; the game ends inside it.
+// --help and --version answer before anything else is touched, the sound
+// device included. Then the controls, the window and the players: the World
+// needs the window's GL context. The sound device opens meanwhile.
+// glutMainLoop never returns; the game ends inside it.
 int main(int argc, char** argv) {
   if (brakkafell::answerInformationRequest(argc, argv)) {
     return 0;
   }
   brakkafell::help();
+  brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
   brakkafell::read();
   glutMainLoop();

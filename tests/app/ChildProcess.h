@@ -17,6 +17,8 @@ struct ChildResult {
   std::string err;
   bool exited = false;
   int status = -1;
+  // The signal that ended it, when it did not exit.
+  int signal = 0;
 };
 
 namespace detail {
@@ -65,6 +67,7 @@ inline ChildResult runInChild(const std::function<void()>& body) {
   ::waitpid(pid, &status, 0);
   result.exited = WIFEXITED(status);
   result.status = result.exited ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 

@@ -41,12 +41,16 @@ Bytes concat(const Bytes& a, const Bytes& b) {
   return joined;
 }
 
-// A stand-in sound device: it takes samples at the real rate of 11127 per
-// second (or holds every write until released) and records what reaches it.
+// A stand-in sound device. In real time it plays 11127 samples a second out
+// of a buffer of four periods, a write blocking while the buffer is full, as
+// a sound card or a sound server does; Instant takes everything at once and
+// has nothing pending, like ALSA's file and null devices; Held holds every
+// write until released. It records what reaches it.
 class FakeDevice {
  public:
-  enum class Event { Open, Restart, Write, Finish, FinishWaiting, Close };
+  enum class Event { Open, Write, Close };
   enum class Pace { RealTime, Instant, Held };
+  using Clock = std::chrono::steady_clock;
 
   explicit FakeDevice(Pace pace = Pace::RealTime, std::size_t period = 64)
       : pace_(pace), period_(period) {}
@@ -57,9 +61,11 @@ class FakeDevice {
           record(Event::Open);
           return period_;
         },
-        [this] { record(Event::Restart); },
         [this](const std::uint8_t* samples, std::size_t count) { return write(samples, count); },
-        [this](bool waitForEnd) { record(waitForEnd ? Event::FinishWaiting : Event::Finish); },
+        [this] {
+          std::lock_guard<std::mutex> lock(mutex_);
+          return pendingLocked();
+        },
         [this] { record(Event::Close); },
     };
   }
@@ -75,6 +81,11 @@ class FakeDevice {
   std::vector<std::size_t> writeSizes() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return writeSizes_;
+  }
+  // Samples that have sounded by now, on the device's own clock.
+  std::size_t sounded() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_.size() - pendingLocked();
   }
   // Until `count` writes have begun.
   void awaitWrites(std::size_t count) {
@@ -93,12 +104,27 @@ class FakeDevice {
     }
     changed_.notify_all();
   }
-  void failWrites() {
+  void setFailing(bool failing) {
     std::lock_guard<std::mutex> lock(mutex_);
-    failing_ = true;
+    failing_ = failing;
   }
 
  private:
+  std::chrono::microseconds duration(std::size_t frames) const {
+    return std::chrono::microseconds(frames * 1000000 / 11127);
+  }
+  std::size_t pendingLocked() const {
+    if (pace_ != Pace::RealTime) {
+      return 0;
+    }
+    const auto left = queueEnds_ - Clock::now();
+    return left <= Clock::duration::zero()
+               ? 0
+               : static_cast<std::size_t>(
+                     std::chrono::duration_cast<std::chrono::microseconds>(left).count() * 11127 /
+                     1000000);
+  }
+
   void record(Event event) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -108,26 +134,25 @@ class FakeDevice {
   }
 
   bool write(const std::uint8_t* samples, std::size_t count) {
-    Pace pace;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      ++writesBegun_;
-      changed_.notify_all();
-      changed_.wait(lock, [&] { return pace_ != Pace::Held; });
-      pace = pace_;
-      if (failing_) {
-        return false;
-      }
+    std::unique_lock<std::mutex> lock(mutex_);
+    ++writesBegun_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return pace_ != Pace::Held; });
+    if (failing_) {
+      return false;
     }
-    if (pace == Pace::RealTime) {
-      std::this_thread::sleep_for(std::chrono::microseconds(count * 1000000 / 11127));
+    if (pace_ == Pace::RealTime) {
+      // Room for the samples in a buffer of four periods.
+      const Clock::time_point start = std::max(queueEnds_, Clock::now());
+      const Clock::time_point fits = start + duration(count) - duration(4 * period_);
+      lock.unlock();
+      std::this_thread::sleep_until(fits);
+      lock.lock();
+      queueEnds_ = std::max(queueEnds_, Clock::now()) + duration(count);
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      events_.push_back(Event::Write);
-      writeSizes_.push_back(count);
-      bytes_.insert(bytes_.end(), samples, samples + count);
-    }
+    events_.push_back(Event::Write);
+    writeSizes_.push_back(count);
+    bytes_.insert(bytes_.end(), samples, samples + count);
     changed_.notify_all();
     return true;
   }
@@ -137,6 +162,7 @@ class FakeDevice {
   Pace pace_;
   std::size_t period_;
   bool failing_ = false;
+  Clock::time_point queueEnds_{};
   std::size_t writesBegun_ = 0;
   std::vector<Event> events_;
   std::vector<std::size_t> writeSizes_;
@@ -152,14 +178,28 @@ std::vector<Event> withWrites(std::vector<Event> before, std::size_t writes,
   return before;
 }
 
-TEST(SoundPlayerTest, WaitingCueReturnsAfterItHasSoundedToTheEnd) {
+bool allSilence(const Bytes& bytes, std::size_t from) {
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                     [](std::uint8_t b) { return b == 0x80; });
+}
+
+// A sound server keeps the stream the player keeps running, so the player
+// goes on with silence after a cue while the device plays in real time.
+TEST(SoundPlayerTest, WaitingCueReturnsWhenItsLastSampleHasSounded) {
   const Bytes turret = samplesOf("TURRET_MOVE");  // 668 samples: ten periods of 64 and 28
   FakeDevice device;
   SoundPlayer player(device.output());
   player.play("TURRET_MOVE", CueMode::Waiting);
-  EXPECT_EQ(device.events(), withWrites({Event::Open, Event::Restart}, 11, {Event::FinishWaiting}));
-  EXPECT_EQ(device.writeSizes().back(), 28u);
-  EXPECT_EQ(device.bytes(), turret);
+  const std::size_t soundedAtReturn = device.sounded();
+  // On the device's clock: every sample of the cue had sounded, and no more
+  // than a tenth of a second past it.
+  EXPECT_GE(soundedAtReturn, turret.size());
+  EXPECT_LE(soundedAtReturn, turret.size() + 1113);
+  const Bytes out = device.bytes();
+  ASSERT_GE(out.size(), turret.size());
+  EXPECT_TRUE(prefix(out, turret.size()) == turret);
+  EXPECT_EQ(device.writeSizes()[10], 28u);
+  EXPECT_TRUE(allSilence(out, turret.size()));
 }
 
 TEST(SoundPlayerTest, NotWaitingCueReturnsWhileTheDeviceIsStillBusy) {
@@ -172,13 +212,41 @@ TEST(SoundPlayerTest, NotWaitingCueReturnsWhileTheDeviceIsStillBusy) {
   device.release();
 }
 
-TEST(SoundPlayerTest, NotWaitingCueIsLetSoundWithoutWaitingForItsEnd) {
+// A device that takes samples at once has nothing left to play after the
+// cue: the player writes no silence to it.
+TEST(SoundPlayerTest, DeviceThatTakesSamplesAtOnceGetsTheCueAlone) {
   FakeDevice device(FakeDevice::Pace::Instant);
+  {
+    SoundPlayer player(device.output());
+    player.play("TURRET_MOVE", CueMode::NotWaiting);
+    device.awaitEvents(12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(device.events(), withWrites({Event::Open}, 11, {Event::Close}));
+  EXPECT_EQ(device.bytes(), samplesOf("TURRET_MOVE"));
+}
+
+// Between cues the device is kept running on silence, a couple of periods
+// at a time, and the next cue goes to the same open device.
+TEST(SoundPlayerTest, DeviceKeepsRunningOnSilenceBetweenCues) {
+  const Bytes turret = samplesOf("TURRET_MOVE");
+  FakeDevice device;
   SoundPlayer player(device.output());
   player.play("TURRET_MOVE", CueMode::NotWaiting);
-  device.awaitEvents(14);
-  EXPECT_EQ(device.events(), withWrites({Event::Open, Event::Restart}, 11, {Event::Finish}));
-  EXPECT_EQ(device.bytes(), samplesOf("TURRET_MOVE"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::size_t fed = device.bytes().size();
+  // 0.3 s is 3338 samples: the device never ran dry for long.
+  EXPECT_GT(fed, turret.size() + 2000);
+  EXPECT_GT(device.sounded() + 64 * 3, fed);
+  player.play("POWER_UP", CueMode::Waiting);
+  const Bytes out = device.bytes();
+  const Bytes powerUp = samplesOf("POWER_UP");
+  EXPECT_TRUE(prefix(out, turret.size()) == turret);
+  ASSERT_GE(out.size(), fed + powerUp.size());
+  EXPECT_TRUE(Bytes(out.begin() + static_cast<std::ptrdiff_t>(fed),
+                    out.begin() + static_cast<std::ptrdiff_t>(fed + powerUp.size())) == powerUp);
+  const std::vector<Event> events = device.events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), Event::Open), 1);
 }
 
 TEST(SoundPlayerTest, NewCueCutsTheOneStillPlaying) {
@@ -190,16 +258,19 @@ TEST(SoundPlayerTest, NewCueCutsTheOneStillPlaying) {
   device.awaitWrites(3);
   player.play("POWER_UP", CueMode::Waiting);
 
-  const std::vector<Event> events = device.events();
-  const std::size_t powerUpWrites = (powerUp.size() + 63) / 64;
-  ASSERT_GT(events.size(), 4 + powerUpWrites);
-  const std::size_t tankHitWrites = events.size() - 4 - powerUpWrites;
-  EXPECT_GE(tankHitWrites, 2u);
-  EXPECT_LT(tankHitWrites * 64, tankHit.size());
-  EXPECT_EQ(events,
-            withWrites(withWrites({Event::Open, Event::Restart}, tankHitWrites, {Event::Restart}),
-                       powerUpWrites, {Event::FinishWaiting}));
-  EXPECT_EQ(device.bytes(), concat(prefix(tankHit, tankHitWrites * 64), powerUp));
+  const Bytes out = device.bytes();
+  // TANK_HIT was cut at a period boundary and POWER_UP follows it whole.
+  std::size_t cut = 0;
+  while (cut + powerUp.size() <= out.size() &&
+         !(Bytes(out.begin() + static_cast<std::ptrdiff_t>(cut),
+                 out.begin() + static_cast<std::ptrdiff_t>(cut + powerUp.size())) == powerUp)) {
+    cut += 64;
+  }
+  ASSERT_LE(cut + powerUp.size(), out.size()) << "POWER_UP not found at a period boundary";
+  EXPECT_GE(cut, 2u * 64);
+  EXPECT_LT(cut, tankHit.size() / 4);
+  EXPECT_TRUE(prefix(out, cut) == prefix(tankHit, cut));
+  EXPECT_TRUE(allSilence(out, cut + powerUp.size()));
 }
 
 TEST(SoundPlayerTest, DestroyingThePlayerCutsThePlayingCueAndClosesTheDevice) {
@@ -224,8 +295,7 @@ TEST(SoundPlayerTest, UnknownNamePlaysNothingAndLeavesThePlayingCueAlone) {
     player.play("NO_SUCH_CUE", CueMode::Waiting);
     player.play("NO_SUCH_CUE", CueMode::NotWaiting);
   }
-  EXPECT_EQ(device.events(),
-            withWrites({Event::Open, Event::Restart}, 11, {Event::FinishWaiting, Event::Close}));
+  EXPECT_EQ(device.events(), withWrites({Event::Open}, 11, {Event::Close}));
 }
 
 TEST(SoundPlayerTest, EmptyCueIsNeitherWrittenNorWaitedFor) {
@@ -234,16 +304,26 @@ TEST(SoundPlayerTest, EmptyCueIsNeitherWrittenNorWaitedFor) {
     SoundPlayer player(device.output());
     player.play(nullptr, 0, CueMode::Waiting);
   }
-  EXPECT_EQ(device.events(), (std::vector<Event>{Event::Open, Event::Restart, Event::Close}));
+  EXPECT_EQ(device.events(), (std::vector<Event>{Event::Open, Event::Close}));
 }
 
+// A sound server that goes away mid-match: the cue it was playing ends (a
+// waiting one returns), the device is closed, each later cue opens it again
+// and plays nothing while it is gone, and plays once it is back.
 TEST(SoundPlayerTest, FailingDeviceEndsTheCueAndTheNextOneTriesAgain) {
   FakeDevice device(FakeDevice::Pace::Instant);
   SoundPlayer player(device.output());
-  device.failWrites();
+  device.setFailing(true);
   player.play("TURRET_MOVE", CueMode::Waiting);
   player.play("TURRET_MOVE", CueMode::Waiting);
-  EXPECT_EQ(device.events(), (std::vector<Event>{Event::Open, Event::Restart, Event::Restart}));
+  EXPECT_EQ(device.events(),
+            (std::vector<Event>{Event::Open, Event::Close, Event::Open, Event::Close}));
+  device.setFailing(false);
+  player.play("TURRET_MOVE", CueMode::Waiting);
+  EXPECT_EQ(
+      device.events(),
+      withWrites({Event::Open, Event::Close, Event::Open, Event::Close, Event::Open}, 11, {}));
+  EXPECT_EQ(device.bytes(), samplesOf("TURRET_MOVE"));
 }
 
 // A device that cannot open leaves the player silent: every cue, waiting or
@@ -257,12 +337,14 @@ TEST(SoundPlayerTest, WithoutDeviceEveryCueCompletesAtOnce) {
           ++opens;
           return std::size_t{0};
         },
-        [] { ADD_FAILURE() << "restart without a device"; },
         [](const std::uint8_t*, std::size_t) {
           ADD_FAILURE() << "write without a device";
           return false;
         },
-        [](bool) { ADD_FAILURE() << "finish without a device"; },
+        [] {
+          ADD_FAILURE() << "pending without a device";
+          return std::size_t{0};
+        },
         [&] { closed = true; },
     });
     player.play("TANK_HIT", CueMode::Waiting);

@@ -7,3 +7,12 @@ brakkafell_add_test(sound_synthesizer_test
   LIBRARIES brakkafell_sound_synth)
 target_compile_definitions(sound_synthesizer_test PRIVATE
   BRAKKAFELL_ASSET_DIR="${PROJECT_SOURCE_DIR}/assets")
+
+# The sound layer on real sound servers, each started by the test itself.
+# Timing is what they check: they run alone.
+brakkafell_add_test(sound_server_test SERIAL
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundServerTest.cpp
+  LIBRARIES ALSA::ALSA)
+target_compile_definitions(sound_server_test PRIVATE
+  BRAKKAFELL_SOUND_SERVER_SCRIPT="${CMAKE_CURRENT_LIST_DIR}/SoundServer.sh"
+  BRAKKAFELL_PIPEWIRE_ALSA_PLUGIN="${PROJECT_BINARY_DIR}/pipewire-alsa/libasound_module_pcm_pipewire.so")

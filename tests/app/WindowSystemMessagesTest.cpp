@@ -1,8 +1,13 @@
 #include "app/WindowSystemMessages.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
+#include <iostream>
 
 #include "ChildProcess.h"
 #include "ConsoleCapture.h"
@@ -37,6 +42,47 @@ TEST(WindowSystemMessages, AWarningWritesNothing) {
   test::CoutCapture console;
   raiseWarning("%s", "the display has no such visual");
   EXPECT_EQ(console.text(), "");
+}
+
+// The display's connection is a socket; a write after the server died must
+// fail (so that Xlib reports the loss) rather than end the game by SIGPIPE.
+TEST(WindowSystemMessages, AWriteToADeadDisplayConnectionFailsWithoutEndingTheGame) {
+  const test::ChildResult child = test::runInChild([] {
+    installXlibHandlers();
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+      std::_Exit(3);
+    }
+    ::close(ends[1]);
+    const char request[] = "x";
+    const bool failed = ::write(ends[0], request, 1) < 0 && errno == EPIPE;
+    std::cout << (failed ? "write failed" : "write passed") << std::endl;
+    std::_Exit(0);
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.status, 0);
+  EXPECT_EQ(child.out, "write failed\n");
+  EXPECT_EQ(child.err, "");
+}
+
+// When the reader of the console goes away, the next console line ends the
+// game by SIGPIPE, as it ends any console program.
+TEST(WindowSystemMessages, AConsoleLineWithNoReaderEndsTheGameBySigpipe) {
+  const test::ChildResult child = test::runInChild([] {
+    installXlibHandlers();
+    int console[2];
+    if (::pipe(console) != 0) {
+      std::_Exit(3);
+    }
+    ::dup2(console[1], STDOUT_FILENO);
+    ::close(console[1]);
+    ::close(console[0]);
+    std::cout << "Red's turn." << std::endl;
+    std::_Exit(4);
+  });
+  EXPECT_FALSE(child.exited);
+  EXPECT_EQ(child.signal, SIGPIPE);
+  EXPECT_EQ(child.err, "");
 }
 
 }  // namespace

@@ -1,0 +1,524 @@
+// The game's sound layer through ALSA's default device on real sound
+// servers: PulseAudio and PipeWire behind ALSA's pulse plugin, and PipeWire
+// behind its own ALSA plugin. Each case starts its own server with a null
+// sink, plays a scripted sequence of cues through playCue in a child process
+// (so that each child reads the ALSA configuration of its own route), records
+// the sink's monitor with a timestamp for every sample, and checks what was
+// heard and when against the calls.
+#include <alsa/asoundlib.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "app/SoundAssets.h"
+#include "app/SoundCue.h"
+
+namespace brakkafell {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr double RATE = SoundAssets::SAMPLE_RATE;
+
+double now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Bytes samplesOf(const char* name) {
+  const auto sound = SoundAssets::find(name);
+  return sound ? Bytes(sound->samples, sound->samples + sound->sampleCount) : Bytes{};
+}
+
+// Records a device on its own thread, 8-bit mono at the cue rate, and stamps
+// every block read with the monotonic time its last sample reached the
+// monitor (the time of the read less the device's own delay).
+class MonitorRecorder {
+ public:
+  explicit MonitorRecorder(const char* device) {
+    if (snd_pcm_open(&pcm_, device, SND_PCM_STREAM_CAPTURE, 0) < 0 ||
+        snd_pcm_set_params(pcm_, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           SoundAssets::SAMPLE_RATE, 0, 40000) < 0) {
+      return;
+    }
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_get_params(pcm_, &buffer, &period_);
+    snd_pcm_start(pcm_);
+    thread_ = std::thread([this] { record(); });
+  }
+  ~MonitorRecorder() {
+    stop();
+    if (pcm_ != nullptr) {
+      snd_pcm_close(pcm_);
+    }
+  }
+  bool recording() const { return thread_.joinable(); }
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+  const Bytes& samples() const { return samples_; }
+  // When sample `index` reached the monitor.
+  double timeOf(std::size_t index) const {
+    auto block = std::upper_bound(stamps_.begin(), stamps_.end(), index,
+                                  [](std::size_t i, const Stamp& s) { return i < s.end; });
+    if (block == stamps_.end()) {
+      --block;
+    }
+    return block->time - static_cast<double>(block->end - index) / RATE;
+  }
+  double firstTime() const { return timeOf(0); }
+  double lastTime() const { return stamps_.back().time; }
+
+ private:
+  struct Stamp {
+    std::size_t end;
+    double time;
+  };
+  void record() {
+    std::vector<std::uint8_t> block(period_);
+    while (!stopping_) {
+      const snd_pcm_sframes_t got = snd_pcm_readi(pcm_, block.data(), period_);
+      if (got < 0) {
+        overruns_ += 1;
+        snd_pcm_recover(pcm_, static_cast<int>(got), 1);
+        continue;
+      }
+      snd_pcm_sframes_t delay = 0;
+      snd_pcm_delay(pcm_, &delay);
+      const double at = now() - static_cast<double>(std::max<snd_pcm_sframes_t>(delay, 0)) / RATE;
+      samples_.insert(samples_.end(), block.begin(), block.begin() + got);
+      stamps_.push_back(Stamp{samples_.size(), at});
+    }
+  }
+
+  snd_pcm_t* pcm_ = nullptr;
+  snd_pcm_uframes_t period_ = 256;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  Bytes samples_;
+  std::vector<Stamp> stamps_;
+
+ public:
+  int overruns_ = 0;
+};
+
+int level(std::uint8_t sample) {
+  return std::abs(int(sample) - 0x80);
+}
+
+// Mean distance between the cue's samples and the recording's from `at`.
+double distance(const Bytes& recording, std::size_t at, const Bytes& cue, std::size_t from,
+                std::size_t count) {
+  long sum = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    sum += std::abs(int(recording[at + i]) - int(cue[from + i]));
+  }
+  return static_cast<double>(sum) / static_cast<double>(count);
+}
+
+// How far a resampled copy may stray: by about the cue's own change from
+// one sample to the next, and never as far as silence would be.
+double tolerance(const Bytes& cue, std::size_t from, std::size_t count) {
+  long change = 0;
+  long loudness = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    loudness += level(cue[i]);
+    if (i > from) {
+      change += std::abs(int(cue[i]) - int(cue[i - 1]));
+    }
+  }
+  const double n = static_cast<double>(count);
+  const double resampled = 2.0 + 0.75 * static_cast<double>(change) / n;
+  const double silent = static_cast<double>(loudness) / n;
+  return silent > 4.0 ? std::min(resampled, 0.5 * silent) : resampled;
+}
+
+// How much of `cue` the recording holds from `at` on, in blocks of 64
+// samples that each stay close to the cue.
+std::size_t matchedLength(const Bytes& recording, const Bytes& cue, std::size_t at) {
+  constexpr std::size_t BLOCK = 64;
+  std::size_t n = 0;
+  while (n < cue.size() && at + n < recording.size()) {
+    const std::size_t count = std::min({BLOCK, cue.size() - n, recording.size() - at - n});
+    if (distance(recording, at + n, cue, n, count) > tolerance(cue, n, count)) {
+      break;
+    }
+    n += count;
+  }
+  return n;
+}
+
+// Where `cue` starts in the recording, from `from` on: the first place
+// where 64 samples from its first loud one fit, and then its first 2048
+// samples (or all of a shorter cue) too.
+std::optional<std::size_t> findCue(const Bytes& recording, const Bytes& cue, std::size_t from,
+                                   std::size_t enough = 2048) {
+  std::size_t loud = 0;
+  while (loud < cue.size() && level(cue[loud]) < 20) {
+    ++loud;
+  }
+  const std::size_t anchor = std::min<std::size_t>(64, cue.size() - loud);
+  const double within = tolerance(cue, loud, anchor);
+  enough = std::min(cue.size(), enough);
+  for (std::size_t at = from + loud; at + anchor <= recording.size(); ++at) {
+    if (distance(recording, at, cue, loud, anchor) <= within &&
+        matchedLength(recording, cue, at - loud) >= enough) {
+      return at - loud;
+    }
+  }
+  return std::nullopt;
+}
+
+// Onsets of loud sound after a quiet stretch, between two sample positions.
+std::vector<std::size_t> onsets(const Bytes& recording, std::size_t from, std::size_t to) {
+  std::vector<std::size_t> found;
+  std::size_t quiet = 0;
+  for (std::size_t i = from; i < std::min(to, recording.size()); ++i) {
+    if (level(recording[i]) > 60) {
+      if (quiet >= 500) {
+        found.push_back(i);
+      }
+      quiet = 0;
+    } else {
+      ++quiet;
+    }
+  }
+  return found;
+}
+
+// The child's script; each line of its report is "<what> <numbers...>".
+void playScript(pid_t server) {
+  MonitorRecorder monitor("brakkafell_monitor");
+  if (!monitor.recording()) {
+    std::printf("error cannot-record\n");
+    return;
+  }
+  std::ostringstream report;
+  // As the game does at start; then the stream settles.
+  startSound();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+  // Control: one stream of known clicks 0.25 s apart, through its own
+  // handle, to prove the recording keeps every sample in its place.
+  {
+    snd_pcm_t* clicks = nullptr;
+    if (snd_pcm_open(&clicks, "default", SND_PCM_STREAM_PLAYBACK, 0) == 0 &&
+        snd_pcm_set_params(clicks, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           SoundAssets::SAMPLE_RATE, 1, 100000) == 0) {
+      // The clicks begin half a second in: a new stream may lose its start.
+      Bytes train(static_cast<std::size_t>(RATE * 2.1), 0x80);
+      for (int k = 0; k < 6; ++k) {
+        for (int i = 0; i < 40; ++i) {
+          train[static_cast<std::size_t>((2 + k) * RATE / 4) + static_cast<std::size_t>(i)] =
+              (i % 8 < 4) ? 0xF0 : 0x10;
+        }
+      }
+      snd_pcm_writei(clicks, train.data(), train.size());
+      snd_pcm_drain(clicks);
+      snd_pcm_close(clicks);
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  struct Call {
+    std::string name;
+    double at;
+    double back;
+  };
+  std::vector<Call> calls;
+  for (const char* name : {"POWER_UP", "TURRET_MOVE", "TERRAIN_HIT", "CONGRATS1", "FUSE_OUT"}) {
+    const double at = now();
+    playCue(name, CueMode::Waiting);
+    calls.push_back(Call{name, at, now()});
+  }
+  for (int tick = 0; tick < 6; ++tick) {
+    const double at = now();
+    playCue("TURRET_MOVE", CueMode::NotWaiting);
+    calls.push_back(Call{"TICK", at, now()});
+    std::this_thread::sleep_for(std::chrono::duration<double>(at + 0.5 - now()));
+  }
+  double at = now();
+  playCue("PEACE2", CueMode::NotWaiting);
+  calls.push_back(Call{"PEACE2", at, now()});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  at = now();
+  playCue("TANK_HIT", CueMode::Waiting);
+  calls.push_back(Call{"TANK_HIT", at, now()});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  monitor.stop();
+
+  const Bytes& rec = monitor.samples();
+  if (const char* dump = std::getenv("BRAKKAFELL_DUMP")) {
+    std::ofstream(dump, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rec.data()), static_cast<std::streamsize>(rec.size()));
+  }
+  report << "recorded " << rec.size() << " " << (monitor.lastTime() - monitor.firstTime()) << " "
+         << monitor.overruns_ << "\n";
+  // Control clicks: the loud onsets before the first cue.
+  {
+    const auto firstCue = findCue(rec, samplesOf("POWER_UP"), 0);
+    report << "clicks";
+    for (const std::size_t click : onsets(rec, 0, firstCue ? *firstCue : rec.size())) {
+      report << " " << click << " " << monitor.timeOf(click);
+    }
+    report << "\n";
+  }
+  std::size_t from = 0;
+  for (const Call& call : calls) {
+    const Bytes cue = samplesOf(call.name == "TICK" ? "TURRET_MOVE" : call.name.c_str());
+    auto found = findCue(rec, cue, from);
+    if (!found) {
+      // Heard in part only: where it breaks off tells what went wrong.
+      found = findCue(rec, cue, from, 64);
+    }
+    report << "cue " << call.name << " " << call.at << " " << call.back << " "
+           << static_cast<double>(cue.size()) / RATE;
+    if (found) {
+      const std::size_t heard = matchedLength(rec, cue, *found);
+      report << " " << monitor.timeOf(*found) << " " << heard << " "
+             << monitor.timeOf(*found + heard) << " " << *found;
+      // Not from its end: where a cue was cut, the quiet start of the next
+      // one may pass for more of it.
+      from = *found + 1;
+    }
+    report << "\n";
+  }
+  if (server > 0) {
+    // The server goes away mid-match: the game goes on, silent.
+    ::kill(server, SIGKILL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (const char* name : {"TANK_HIT", "TURRET_MOVE", "FUSE_OUT"}) {
+      const double start = now();
+      playCue(name, CueMode::Waiting);
+      report << "gone " << name << " " << (now() - start) << "\n";
+    }
+  }
+  std::printf("%s", report.str().c_str());
+  std::fflush(stdout);
+}
+
+struct Route {
+  const char* label;
+  const char* server;
+  // ALSA's default device for the game.
+  const char* defaultDevice;
+};
+
+// Test names and failures show the route by its label.
+void PrintTo(const Route& route, std::ostream* out) {
+  *out << route.label;
+}
+
+class SoundServerTest : public ::testing::TestWithParam<Route> {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/brakkafell-server-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    server_ = ::fork();
+    if (server_ == 0) {
+      ::setsid();
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      const std::string watched = std::to_string(::getppid());
+      ::execl("/bin/bash", "bash", BRAKKAFELL_SOUND_SERVER_SCRIPT, GetParam().server, dir_.c_str(),
+              watched.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char c = 0;
+    while (::read(out[0], &c, 1) == 1 && c != '\n') {
+      line += c;
+    }
+    ::close(out[0]);
+    ASSERT_EQ(line.rfind("ready ", 0), 0u)
+        << "the " << GetParam().server << " server did not start (see the lines above)";
+    audioServer_ = std::stoi(line.substr(6));
+
+    // The route: the game's default device, and the recorder on the sink's
+    // monitor through the pulse service. HOME cannot be written, as for a
+    // player whose home is not theirs.
+    const std::string config = dir_ + "/alsa";
+    ::mkdir(config.c_str(), 0700);
+    std::ofstream rc(config + "/asoundrc");
+    rc << "pcm_type.pipewire { lib \"" << BRAKKAFELL_PIPEWIRE_ALSA_PLUGIN << "\" }\n"
+       << "pcm.!default " << GetParam().defaultDevice << "\n"
+       << "pcm.brakkafell_monitor { type pulse device \"cap.monitor\" }\n";
+  }
+
+  void TearDown() override {
+    if (server_ > 0) {
+      ::kill(-server_, SIGTERM);
+      ::waitpid(server_, nullptr, 0);
+    }
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  test::ChildResult play(bool killServer) {
+    const std::string runtime = dir_ + "/run";
+    const pid_t server = killServer ? audioServer_ : 0;
+    return test::runInChild([&] {
+      ::alarm(120);
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+      ::setenv("HOME", "/dev/null", 1);
+      ::unsetenv("PULSE_SERVER");
+      playScript(server);
+      std::_Exit(0);
+    });
+  }
+
+  std::string dir_;
+  pid_t server_ = -1;
+  int audioServer_ = -1;
+};
+
+std::vector<std::vector<std::string>> lines(const std::string& text, const std::string& kind) {
+  std::vector<std::vector<std::string>> found;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> fields;
+    std::string word;
+    while (words >> word) {
+      fields.push_back(word);
+    }
+    if (!fields.empty() && fields[0] == kind) {
+      found.push_back(fields);
+    }
+  }
+  return found;
+}
+
+// Bounds: a cue starts within 150 ms of its call and a waiting cue returns
+// within 150 ms of its last sample; another 100 ms each is allowed for a busy
+// two-core machine, still far from the two seconds this guards against.
+constexpr double WITHIN = 0.15 + 0.10;
+
+// The recording's own clock, its sample count, is the sink's: where cues
+// fall in it is where they were heard. Its timestamps are printed but not
+// relied on: on PulseAudio the monitor hands samples over unevenly (the
+// control's clicks, exact in samples, were stamped up to 0.4 s off).
+TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
+  const test::ChildResult child = play(std::string(GetParam().server) == "pulseaudio");
+  ASSERT_TRUE(child.exited) << child.out << child.err;
+  EXPECT_EQ(child.err, "");
+  std::printf("%s", child.out.c_str());
+
+  // The recording itself: every one of the control's six clicks a quarter
+  // second after the one before, to within two samples.
+  const auto recorded = lines(child.out, "recorded");
+  ASSERT_EQ(recorded.size(), 1u) << child.out;
+  EXPECT_EQ(recorded[0][3], "0") << "the recording overran";
+  const auto clicks = lines(child.out, "clicks");
+  ASSERT_EQ(clicks.size(), 1u);
+  ASSERT_GE(clicks[0].size(), 3u) << "no control click was recorded";
+  const double first = std::stod(clicks[0][1]);
+  const double firstStamp = std::stod(clicks[0][2]);
+  // Whether the recording's timestamps hold too (they do through PipeWire).
+  bool stamped = true;
+  for (int k = 1; k < 6; ++k) {
+    const double expected = first + k * RATE / 4;
+    bool found = false;
+    for (std::size_t c = 1; c + 1 < clicks[0].size(); c += 2) {
+      if (std::abs(std::stod(clicks[0][c]) - expected) <= 2) {
+        found = true;
+        stamped = stamped && std::abs(std::stod(clicks[0][c + 1]) - firstStamp - k * 0.25) < 0.02;
+      }
+    }
+    EXPECT_TRUE(found) << "click " << k << " not at sample " << expected;
+  }
+
+  const auto cues = lines(child.out, "cue");
+  ASSERT_EQ(cues.size(), 13u);
+  double previousTick = -1;
+  double previousTickCall = 0;
+  double peaceEnd = 0;
+  for (const auto& cue : cues) {
+    SCOPED_TRACE(cue[1]);
+    ASSERT_EQ(cue.size(), 9u) << "not heard";
+    const double call = std::stod(cue[2]);
+    const double back = std::stod(cue[3]);
+    const double length = std::stod(cue[4]);
+    const double onset = std::stod(cue[5]);
+    const std::size_t heard = std::stoul(cue[6]);
+    const double end = std::stod(cue[7]);
+    const double at = std::stod(cue[8]) / RATE;
+    if (stamped) {
+      EXPECT_GE(onset, call - 0.01);
+      EXPECT_LE(onset, call + WITHIN);
+    }
+    const std::size_t whole = static_cast<std::size_t>(std::lround(length * RATE));
+    if (cue[1] == "PEACE2") {
+      // Replaced 0.4 s in by TANK_HIT: cut there, at once.
+      EXPECT_LT(heard, whole);
+      EXPECT_NEAR(static_cast<double>(heard) / RATE, 0.4, WITHIN);
+      peaceEnd = at + static_cast<double>(heard) / RATE;
+      continue;
+    }
+    EXPECT_EQ(heard, whole);
+    if (cue[1] == "TICK") {
+      EXPECT_LE(back - call, 0.05);
+      if (previousTick >= 0) {
+        // Heard as far apart as they were called, give or take the few
+        // periods a cue may wait behind silence already queued.
+        EXPECT_NEAR(at - previousTick, call - previousTickCall, 0.1);
+      }
+      previousTick = at;
+      previousTickCall = call;
+      continue;
+    }
+    if (cue[1] == "TANK_HIT") {
+      EXPECT_NEAR(at, peaceEnd, 0.05) << "TANK_HIT does not follow the cut";
+    }
+    // A waiting cue returns once its last sample has sounded: its length
+    // after the call at least, and not much more.
+    EXPECT_GE(back - call, length - 0.03);
+    EXPECT_LE(back - call, length + 2 * WITHIN);
+    if (stamped) {
+      EXPECT_GE(back, end - 0.03);
+      EXPECT_LE(back, end + WITHIN);
+    }
+  }
+
+  // Without the server the game goes on: waiting cues return at once.
+  for (const auto& gone : lines(child.out, "gone")) {
+    EXPECT_LT(std::stod(gone[2]), 0.5) << gone[1];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, SoundServerTest,
+    ::testing::Values(Route{"PulsePluginOnPulseAudio", "pulseaudio", "{ type pulse }"},
+                      Route{"PulsePluginOnPipeWire", "pipewire", "{ type pulse }"},
+                      Route{"PipeWirePluginOnPipeWire", "pipewire", "{ type pipewire }"}),
+    [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace brakkafell
