@@ -58,11 +58,20 @@ std::string trim(const std::string& text) {
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
+// The cells of a table row; a bar written \| belongs to its cell.
 std::vector<std::string> cells(const std::string& row) {
   std::vector<std::string> result;
-  std::size_t at = row.find('|') + 1;
-  for (std::size_t bar; (bar = row.find('|', at)) != std::string::npos; at = bar + 1) {
-    result.push_back(trim(row.substr(at, bar - at)));
+  std::string cell;
+  for (std::size_t i = row.find('|') + 1; i < row.size(); ++i) {
+    if (row.compare(i, 2, "\\|") == 0) {
+      cell += '|';
+      ++i;
+    } else if (row[i] == '|') {
+      result.push_back(trim(cell));
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
   }
   return result;
 }
