@@ -1,14 +1,19 @@
 #include <GL/freeglut.h>
 
+#include "game/CommandLine.h"
 #include "game/GameWindow.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "sound/SoundCue.h"
 
-// Controls first, then the window, then the players: the World needs the
-// window's GL context. The sound device opens meanwhile. glutMainLoop never
-// returns; the game ends inside it.
+// --help and --version answer before anything else is touched, the sound
+// device included. Then the controls, the window and the players: the World
+// needs the window's GL context. The sound device opens meanwhile.
+// glutMainLoop never returns; the game ends inside it.
 int main(int argc, char** argv) {
+  if (brakkafell::answerInformationRequest(argc, argv)) {
+    return 0;
+  }
   brakkafell::help();
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);

@@ -202,7 +202,9 @@ void SoundPlayer::run() {
   // Once a waiting cue's last sample has been handed over: when it sounds.
   bool handedOver = false;
   Clock::time_point lastSampleSounds;
-  // The device plays in real time and is still playing: keep it fed.
+  // The device plays in real time: keep it fed from then on, also after it
+  // ran dry while the worker was late (a busy machine), or a sound server
+  // would take the silence as the end of the stream.
   bool running = false;
 
   const auto settle = [&](std::uint64_t ticket) {
@@ -251,7 +253,7 @@ void SoundPlayer::run() {
       offset += piece;
       if (!failed && offset == cue.count) {
         const std::size_t left = output.pending();
-        running = left > 0;
+        running = running || left > 0;
         if (cue.mode == CueMode::Waiting) {
           handedOver = true;
           lastSampleSounds = Clock::now() + framesTime(left);
@@ -261,7 +263,7 @@ void SoundPlayer::run() {
       }
     } else if (!failed) {
       const std::size_t left = output.pending();
-      running = left > 0;
+      running = running || left > 0;
       if (left >= IDLE_PERIODS * period) {
         idle = framesTime(left - (IDLE_PERIODS - 1) * period);
       } else if (running) {

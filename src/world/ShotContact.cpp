@@ -1,8 +1,10 @@
 #include "world/ShotContact.h"
 
+#include <algorithm>
 #include <array>
 
 #include "geometry/SegmentDistance.h"
+#include "world/ShotBroadPhase.h"
 
 namespace brakkafell {
 
@@ -90,6 +92,38 @@ std::optional<double> facetContactTime(const Triangle& facet, const Bullet& shel
     return corner;
   }
   return edge;
+}
+
+std::optional<double> earliestFacetContact(const Triangle* facets, int count, const Bullet& shell,
+                                           const StepPath& path, const ShotBroadPhase* broadPhase) {
+  std::optional<double> earliest;
+  const auto examine = [&](int f) {
+    const std::optional<double> time = facetContactTime(facets[f], shell, path);
+    if (time && (!earliest || *time < *earliest)) {
+      earliest = time;
+    }
+  };
+
+  const ShotBroadPhase::Sweep sweep(path);
+  if (broadPhase == nullptr || !broadPhase->covers(facets, count) || sweep.examinesAll()) {
+    for (int f = 0; f < count; ++f) {
+      examine(f);
+    }
+    return earliest;
+  }
+  for (int block = 0; block < broadPhase->blockCount(); ++block) {
+    if (!broadPhase->blockMayTouch(block, sweep)) {
+      continue;
+    }
+    const int first = block * ShotBroadPhase::BLOCK_SIZE;
+    const int last = std::min(count, first + ShotBroadPhase::BLOCK_SIZE);
+    for (int f = first; f < last; ++f) {
+      if (broadPhase->facetMayTouch(f, sweep)) {
+        examine(f);
+      }
+    }
+  }
+  return earliest;
 }
 
 std::optional<TankContact> nearestTankInReach(const std::vector<Tank>& tanks, int numPlayers,

@@ -10,6 +10,8 @@
 
 namespace brakkafell {
 
+class ShotBroadPhase;
+
 // What one step of the shell's flight can touch, decided on the straight path
 // it would travel in that step. These functions read their arguments only, so
 // each rule can be checked on a lone facet or tank.
@@ -57,6 +59,13 @@ std::optional<double> cornerContactTime(const Triangle& facet, const StepPath& p
 // corners' if any, even when an edge was met earlier; otherwise the edges'.
 std::optional<double> facetContactTime(const Triangle& facet, const Bullet& shell,
                                        const StepPath& path);
+
+// The earliest contact time of the facets, examined in index order; ties keep
+// the earlier facet. With a broad phase built from these same facets, the
+// facets it rules out are left out and the answer is the same to the bit;
+// without one (nullptr), every facet is examined.
+std::optional<double> earliestFacetContact(const Triangle* facets, int count, const Bullet& shell,
+                                           const StepPath& path, const ShotBroadPhase* broadPhase);
 
 struct TankContact {
   int seat;

@@ -12,6 +12,7 @@
 #include "geometry/Constants.h"
 #include "geometry/Random.h"
 #include "sound/SoundCue.h"
+#include "world/ShotBroadPhase.h"
 #include "world/ShotContact.h"
 
 namespace brakkafell {
@@ -27,6 +28,7 @@ World::World(int _numPlayers, const PlacementSource& source) {
   terrain = std::make_unique<Terrain>();
   gridSize = terrain->getGridSize();
   grid = terrain->getGrid();
+  broadPhase = std::make_unique<ShotBroadPhase>(grid, gridSize);
   bullet = nullptr;
   numPlayers = _numPlayers;
   tanksLeft = numPlayers;
@@ -44,6 +46,7 @@ World::~World() {
   tanks.clear();
   kills.clear();
   grid = nullptr;
+  broadPhase.reset();
   terrain.reset();
   bullet.reset();
 }
@@ -186,8 +189,9 @@ void World::endShell() {
 }
 
 // One step of the shell's flight (see ShotContact.h for the contact rules).
-// The fuse is tested first; then every facet in index order, the earliest
-// contact winning and ties keeping the earlier facet; then the tanks. The
+// The fuse is tested first; then the facets in index order (leaving out those
+// the broad phase rules out), the earliest contact winning and ties keeping
+// the earlier facet; then the tanks. The
 // terrain wins only when strictly earlier than the tank's key.
 void World::detect() {
   const StepPath path(*bullet);
@@ -197,13 +201,8 @@ void World::detect() {
     return;
   }
 
-  std::optional<double> terrainTime;
-  for (int f = 0; f < gridSize; ++f) {
-    const std::optional<double> time = facetContactTime(grid[f], *bullet, path);
-    if (time && (!terrainTime || *time < *terrainTime)) {
-      terrainTime = time;
-    }
-  }
+  const std::optional<double> terrainTime =
+      earliestFacetContact(grid, gridSize, *bullet, path, broadPhase.get());
 
   const std::optional<TankContact> tankHit = nearestTankInReach(tanks, numPlayers, path);
 

@@ -13,6 +13,8 @@
 
 namespace brakkafell {
 
+class ShotBroadPhase;
+
 // The one match: terrain, tanks, kill counts, the seat tables, the shell in
 // flight and whose turn it is. Built after the game window exists (the terrain
 // needs GL); step() advances it one unit of simulated time.
@@ -95,6 +97,8 @@ class World {
   const Triangle* grid;
   std::unique_ptr<Bullet> bullet;
   int gridSize;
+  // Which facets a step can leave out; built from grid.
+  std::unique_ptr<ShotBroadPhase> broadPhase;
   std::vector<Tank> tanks;
   std::vector<int> kills;
   std::array<Vector, MAX_PLAYERS> tankColors;

@@ -273,7 +273,9 @@ Game::Game(const Options& options) {
     if (!server_->ok()) {
       return;
     }
-    env.push_back("DISPLAY=" + server_->display());
+    if (!options.displayArgument) {
+      env.push_back("DISPLAY=" + server_->display());
+    }
   }
   // The game is the sanitizer build: an address error or undefined behaviour
   // fails the run through its standard error. Leak detection is off for it:
@@ -289,9 +291,15 @@ Game::Game(const Options& options) {
   if (options.fixedClock) {
     env.push_back(std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK);
   }
-  run.argv = {BRAKKAFELL_GAME};
+  run.argv = {options.program.empty() ? BRAKKAFELL_GAME : options.program};
+  if (options.withDisplay && options.displayArgument) {
+    run.argv.insert(run.argv.end(), {"-display", server_->display()});
+  }
+  run.argv.insert(run.argv.end(), options.arguments.begin(), options.arguments.end());
   run.env = env;
-  run.cwd = options.withTexture ? BRAKKAFELL_ASSETS : "";
+  run.cwd = !options.workingDirectory.empty() ? options.workingDirectory
+            : options.withTexture             ? BRAKKAFELL_ASSETS
+                                              : "";
   child_.emplace(run);
 }
 

@@ -108,6 +108,13 @@ class Game {
     // Started from the assets folder, where stone.bmp is; otherwise from the
     // test's own folder, which has no texture.
     bool withTexture = true;
+    // Another program than the build's game (the installed command), with
+    // its arguments and the folder it starts in (then withTexture is unused).
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string workingDirectory;
+    // The display is named by -display on the command line, not by DISPLAY.
+    bool displayArgument = false;
   };
 
   Game() : Game(Options{}) {}

@@ -233,10 +233,15 @@ TEST(SoundPlayerTest, DeviceKeepsRunningOnSilenceBetweenCues) {
   FakeDevice device;
   SoundPlayer player(device.output());
   player.play("TURRET_MOVE", CueMode::NotWaiting);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Silence goes on being fed after the cue (2000 samples are 0.18 s of it;
+  // the deadline only bounds a broken player on a busy machine).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (device.bytes().size() <= turret.size() + 2000 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const std::size_t fed = device.bytes().size();
-  // 0.3 s is 3338 samples: the device never ran dry for long.
-  EXPECT_GT(fed, turret.size() + 2000);
+  ASSERT_GT(fed, turret.size() + 2000);
   EXPECT_GT(device.sounded() + 64 * 3, fed);
   player.play("POWER_UP", CueMode::Waiting);
   const Bytes out = device.bytes();

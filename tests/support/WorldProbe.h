@@ -5,6 +5,7 @@
 
 #include "combatants/Bullet.h"
 #include "terrain/Triangle.h"
+#include "world/ShotBroadPhase.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -30,6 +31,7 @@ struct WorldProbe {
   static void useFacets(World& world, const Triangle* facets, int count) {
     world.grid = facets;
     world.gridSize = count;
+    world.broadPhase = std::make_unique<ShotBroadPhase>(facets, count);
   }
   // Puts a copy of this shell in flight, as fire does with the tank's.
   static void launch(World& world, const Bullet& shell) {

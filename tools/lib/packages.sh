@@ -37,15 +37,20 @@ brakkafell_fetch_pipewire_alsa() {
 BRAKKAFELL_BUILD_PACKAGES=(
   cmake make g++ pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  libasound2-dev libx11-dev
+  libasound2-dev libx11-dev help2man
 )
+# What making the Debian package needs besides.
+BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests need besides: the sanitizers and the fuzzer, the test and
 # benchmark libraries, a virtual X server with tools to drive and see it, and
 # the desktop sound servers with ALSA's pulse plugin (pipewire-alsa's plugin
-# comes through brakkafell_fetch_pipewire_alsa).
+# comes through brakkafell_fetch_pipewire_alsa), and the tools that check the
+# installed game, its package and its icons.
 BRAKKAFELL_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
+  "${BRAKKAFELL_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db groff-base lintian
+  librsvg2-bin
 )

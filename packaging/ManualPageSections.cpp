@@ -1,0 +1,153 @@
+// Turns sections of the README into sections of the manual page, in the
+// include format of help2man, so that how to play, the controls and the exit
+// statuses are written once. It knows the little Markdown the README uses
+// there: paragraphs, fenced blocks, two-column tables and `code`.
+// Usage: brakkafell_manual_sections README OUTPUT ("Heading=MAN SECTION")...
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Roff's special characters; a control character at the start of a line is
+// made plain by a zero-width space before it.
+std::string escape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else if (text.compare(i, 2, "\xC3\x97") == 0) {  // the multiplication sign
+      out += "\\(mu";
+      ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string inlineText(const std::string& text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('`', at);
+    const std::size_t close = open == std::string::npos ? open : text.find('`', open + 1);
+    if (close == std::string::npos) {
+      out += escape(text.substr(at));
+      break;
+    }
+    out += escape(text.substr(at, open - at));
+    out += "\\fB" + escape(text.substr(open + 1, close - open - 1)) + "\\fR";
+    at = close + 1;
+  }
+  return out;
+}
+
+std::string line(const std::string& text) {
+  return (!text.empty() && (text[0] == '.' || text[0] == '\'') ? "\\&" : "") + text + "\n";
+}
+
+std::string trim(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t last = text.find_last_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// The cells of a table row; a bar written \| belongs to its cell.
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> result;
+  std::string cell;
+  for (std::size_t i = row.find('|') + 1; i < row.size(); ++i) {
+    if (row.compare(i, 2, "\\|") == 0) {
+      cell += '|';
+      ++i;
+    } else if (row[i] == '|') {
+      result.push_back(trim(cell));
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return result;
+}
+
+// The text of a heading line of any level; empty for other lines.
+std::string heading(const std::string& text) {
+  const std::size_t hashes = text.find_first_not_of('#');
+  if (hashes == 0 || hashes == std::string::npos || text[hashes] != ' ') {
+    return "";
+  }
+  return trim(text.substr(hashes));
+}
+
+// The body of one README section, up to the next heading of any level.
+bool convert(const std::vector<std::string>& readme, const std::string& title, std::string& roff) {
+  std::size_t i = 0;
+  while (i < readme.size() && heading(readme[i]) != title) {
+    ++i;
+  }
+  if (i == readme.size()) {
+    return false;
+  }
+  bool paragraph = false;
+  for (++i; i < readme.size() && heading(readme[i]).empty(); ++i) {
+    const std::string& text = readme[i];
+    if (trim(text).empty()) {
+      paragraph = false;
+    } else if (text.rfind("```", 0) == 0) {
+      roff += ".PP\n.nf\n";
+      for (++i; i < readme.size() && readme[i].rfind("```", 0) != 0; ++i) {
+        roff += line(escape(readme[i]));
+      }
+      roff += ".fi\n";
+    } else if (text.rfind('|', 0) == 0) {
+      // The header row and the rule under it name the columns only.
+      for (i += 1; i + 1 < readme.size() && readme[i + 1].rfind('|', 0) == 0;) {
+        const std::vector<std::string> row = cells(readme[++i]);
+        if (row.size() != 2) {
+          return false;
+        }
+        roff += ".TP\n" + line(inlineText(row[0])) + line(inlineText(row[1]));
+      }
+    } else {
+      if (!paragraph) {
+        roff += ".PP\n";
+        paragraph = true;
+      }
+      roff += line(inlineText(trim(text)));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::cout << "usage: " << argv[0] << " README OUTPUT Heading=SECTION..." << std::endl;
+    return 2;
+  }
+  std::ifstream file(argv[1]);
+  std::vector<std::string> readme;
+  for (std::string text; std::getline(file, text);) {
+    readme.push_back(text);
+  }
+  std::string roff;
+  for (int a = 3; a < argc; ++a) {
+    const std::string request(argv[a]);
+    const std::size_t equals = request.find('=');
+    const std::string title = request.substr(0, equals);
+    roff += "[" + request.substr(equals + 1) + "]\n";
+    if (equals == std::string::npos || !convert(readme, title, roff)) {
+      std::cout << argv[1] << ": no section \"" << title << "\" in the form expected" << std::endl;
+      return 1;
+    }
+  }
+  std::ofstream(argv[2]) << roff;
+  return 0;
+}

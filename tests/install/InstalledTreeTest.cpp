@@ -1,0 +1,287 @@
+// What `cmake --install` leaves under its prefix, and what the system's own
+// tools make of it: the menu entry, the metadata, the manual page, the icons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "InstalledTree.h"
+
+namespace brakkafell::install {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    result.push_back(line);
+  }
+  return result;
+}
+
+std::string gunzip(const std::string& path) {
+  const Finished unpacked = run({"gzip", "-dc", "--", path});
+  EXPECT_EQ(unpacked.status, 0) << path << unpacked.err;
+  return unpacked.out;
+}
+
+struct InstalledFile {
+  const char* path;  // under the prefix
+  fs::perms mode;
+};
+
+constexpr fs::perms EXECUTABLE = fs::perms(0755);
+constexpr fs::perms DATA = fs::perms(0644);
+
+const std::vector<InstalledFile> FILES = {
+    {"games/brakkafell", EXECUTABLE},
+    {"lib/games/brakkafell/brakkafell", EXECUTABLE},
+    {"share/games/brakkafell/stone.bmp", DATA},
+    {"share/applications/brakkafell.desktop", DATA},
+    {"share/metainfo/brakkafell.metainfo.xml", DATA},
+    {"share/icons/hicolor/48x48/apps/brakkafell.png", DATA},
+    {"share/icons/hicolor/128x128/apps/brakkafell.png", DATA},
+    {"share/icons/hicolor/256x256/apps/brakkafell.png", DATA},
+    {"share/icons/hicolor/scalable/apps/brakkafell.svg", DATA},
+    {"share/man/man6/brakkafell.6.gz", DATA},
+    {"share/doc/brakkafell/README.md", DATA},
+    {"share/doc/brakkafell/copyright", DATA},
+    {"share/doc/brakkafell/changelog.gz", DATA},
+    {"share/doc/brakkafell/docs/screenshot.png", DATA},
+};
+
+TEST(InstalledTree, HoldsEachFileWhereTheSystemLooksForItAndNothingElse) {
+  ASSERT_TRUE(fs::is_directory(PREFIX)) << "nothing installed under " << STAGE;
+  std::set<std::string> expected;
+  for (const InstalledFile& file : FILES) {
+    const fs::path path = fs::path(PREFIX) / file.path;
+    expected.insert(path.string());
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    EXPECT_EQ(fs::status(path).permissions(), file.mode) << path;
+  }
+  std::set<std::string> found;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(STAGE)) {
+    if (!entry.is_directory()) {
+      found.insert(entry.path().string());
+    } else {
+      EXPECT_EQ(entry.status().permissions(), EXECUTABLE) << entry.path();
+    }
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(contents(PREFIX + "/share/games/brakkafell/stone.bmp"),
+            contents(std::string(BRAKKAFELL_SOURCE_DIR) + "/assets/stone.bmp"));
+}
+
+TEST(InstalledTree, NoTextNamesTheBuildOrTheSourceTree) {
+  const std::vector<std::string> texts = {
+      contents(PREFIX + "/games/brakkafell"),
+      contents(PREFIX + "/share/applications/brakkafell.desktop"),
+      contents(PREFIX + "/share/metainfo/brakkafell.metainfo.xml"),
+      gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz"),
+      gunzip(PREFIX + "/share/doc/brakkafell/changelog.gz"),
+  };
+  for (const std::string& text : texts) {
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find(BRAKKAFELL_BUILD_DIR), std::string::npos) << text;
+    EXPECT_EQ(text.find(BRAKKAFELL_SOURCE_DIR), std::string::npos) << text;
+    EXPECT_EQ(text.find(STAGE), std::string::npos) << text;
+  }
+}
+
+// The launcher finds the game and its data from where it lies itself.
+TEST(InstalledTree, TheCommandWorksMovedLinkedAndFoundOnThePath) {
+  const fs::path elsewhere = fs::path(BRAKKAFELL_STAGE).concat("-elsewhere");
+  fs::remove_all(elsewhere);
+  fs::create_directories(elsewhere / "bin");
+  fs::copy(PREFIX, elsewhere / "moved", fs::copy_options::recursive);
+  fs::create_symlink(COMMAND, elsewhere / "bin" / "linked");
+
+  std::vector<std::string> pathEnv = e2e::cleanEnvironment();
+  pathEnv.erase(std::remove_if(pathEnv.begin(), pathEnv.end(),
+                               [](const std::string& e) { return e.rfind("PATH=", 0) == 0; }),
+                pathEnv.end());
+  pathEnv.push_back("PATH=" + PREFIX + "/games:/usr/bin:/bin");
+
+  struct Way {
+    const char* name;
+    std::vector<std::string> argv;
+    std::vector<std::string> env;
+  };
+  const std::vector<Way> ways = {
+      {"installed", {COMMAND, "--version"}, e2e::cleanEnvironment()},
+      {"moved",
+       {(elsewhere / "moved/games/brakkafell").string(), "--version"},
+       e2e::cleanEnvironment()},
+      {"linked", {(elsewhere / "bin/linked").string(), "--version"}, e2e::cleanEnvironment()},
+      {"on the path", {"sh", "-c", "exec brakkafell --version"}, pathEnv},
+  };
+  for (const Way& way : ways) {
+    const Finished result = run(way.argv, way.env, elsewhere.string());
+    EXPECT_EQ(result.status, 0) << way.name;
+    EXPECT_EQ(result.out, "brakkafell 1.0.0\n") << way.name;
+    EXPECT_EQ(result.err, "") << way.name;
+  }
+
+  // Without its data folder the command says so and starts nothing.
+  fs::remove_all(elsewhere / "moved/share/games");
+  const Finished broken = run({(elsewhere / "moved/games/brakkafell").string(), "--version"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out.find("brakkafell 1.0.0"), std::string::npos) << broken.out;
+  EXPECT_NE(broken.out.find("data folder"), std::string::npos) << broken.out;
+  fs::remove_all(elsewhere);
+}
+
+TEST(InstalledTree, TheMenuEntryAndTheMetadataPassTheirValidators) {
+  const Finished desktop =
+      run({"desktop-file-validate", PREFIX + "/share/applications/brakkafell.desktop"});
+  EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
+  EXPECT_EQ(desktop.out + desktop.err, "");
+
+  const Finished metadata = run({"appstreamcli", "validate", "--no-net", "--pedantic",
+                                 PREFIX + "/share/metainfo/brakkafell.metainfo.xml"});
+  ASSERT_NE(metadata.status, -1);
+  // The one warning accepted: the id is the game's name, as its files are
+  // named, rather than a reverse domain name the game does not own.
+  std::vector<std::string> findings;
+  for (const std::string& line : lines(metadata.out + metadata.err)) {
+    if (line.size() > 2 && line[1] == ':' && line[0] != ' ') {
+      findings.push_back(line);
+    }
+  }
+  EXPECT_EQ(findings,
+            std::vector<std::string>{"W: brakkafell:3: cid-desktopapp-is-not-rdns brakkafell"})
+      << metadata.out << metadata.err;
+}
+
+TEST(InstalledTree, IconsHaveTheSizeOfTheirFolder) {
+  for (const int size : {48, 128, 256}) {
+    const std::string path = PREFIX + "/share/icons/hicolor/" + std::to_string(size) + "x" +
+                             std::to_string(size) + "/apps/brakkafell.png";
+    const std::string png = contents(path);
+    ASSERT_GE(png.size(), 24u) << path;
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << path;
+    ASSERT_EQ(png.substr(12, 4), "IHDR") << path;
+    const auto word = [&png](std::size_t at) {
+      return (static_cast<unsigned char>(png[at]) << 24) |
+             (static_cast<unsigned char>(png[at + 1]) << 16) |
+             (static_cast<unsigned char>(png[at + 2]) << 8) |
+             static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), size) << path;
+    EXPECT_EQ(word(20), size) << path;
+  }
+}
+
+// The keys of the README's controls table, as the table writes them.
+std::vector<std::string> readmeKeys() {
+  std::vector<std::string> keys;
+  bool inTable = false;
+  for (const std::string& line : lines(contents(BRAKKAFELL_README))) {
+    if (line == "| Key | Action |") {
+      inTable = true;
+    } else if (inTable && line.rfind("| ---", 0) != 0) {
+      if (line.rfind("| ", 0) != 0) {
+        break;
+      }
+      std::string key = line.substr(2, line.find(" |", 2) - 2);
+      key.erase(std::remove(key.begin(), key.end(), '`'), key.end());
+      keys.push_back(key);
+    }
+  }
+  return keys;
+}
+
+TEST(InstalledManualPage, RendersWithoutWarnings) {
+  const std::string page = PREFIX + "/share/man/man6/brakkafell.6.gz";
+  const Finished groff =
+      run({"sh", "-c", "gzip -dc -- \"$1\" | groff -ww -man -Tutf8", "sh", page});
+  EXPECT_EQ(groff.status, 0);
+  EXPECT_EQ(groff.err, "");
+  EXPECT_NE(groff.out.find("BRAKKAFELL(6)"), std::string::npos) << groff.out;
+
+  std::vector<std::string> env = e2e::cleanEnvironment();
+  env.push_back("MANWIDTH=80");
+  const Finished man = run({"man", "--warnings", "-l", page}, env);
+  EXPECT_EQ(man.status, 0);
+  EXPECT_EQ(man.err, "");
+  EXPECT_NE(man.out.find("BRAKKAFELL(6)"), std::string::npos) << man.out;
+}
+
+// Every section a reader looks for, each with what it must say.
+TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
+  std::vector<std::string> env = e2e::cleanEnvironment();
+  env.push_back("MANWIDTH=80");
+  const Finished man = run({"man", "-l", PREFIX + "/share/man/man6/brakkafell.6.gz"}, env);
+  ASSERT_EQ(man.status, 0) << man.err;
+
+  // The page, section by section (headings start at the margin).
+  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+  for (const std::string& line : lines(man.out)) {
+    if (!line.empty() && line[0] != ' ') {
+      sections.push_back({line, {}});
+    } else if (!sections.empty()) {
+      sections.back().second.push_back(line);
+    }
+  }
+  const auto section = [&sections](const std::string& heading) {
+    std::string text;
+    for (const auto& s : sections) {
+      if (s.first == heading) {
+        for (const std::string& line : s.second) {
+          text += line + "\n";
+        }
+      }
+    }
+    return text;
+  };
+  const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+      {"NAME", {"brakkafell - turn-based 3D artillery game"}},
+      {"SYNOPSIS", {"brakkafell [GLUT OPTION]..."}},
+      {"DESCRIPTION", {"two to eight players"}},
+      {"OPTIONS", {"--help", "--version", "-display", "Exit status:"}},
+      {"HOW TO PLAY", {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2"}},
+      {"EXIT STATUS", {"window was closed", "Window system error:", "player-count prompt"}},
+      {"ENVIRONMENT", {"DISPLAY", "ALSA_CARD"}},
+      {"FILES", {"stone.bmp", "share/games/brakkafell"}},
+  };
+  for (const auto& [heading, phrases] : expected) {
+    const std::string text = section(heading);
+    ASSERT_FALSE(text.empty()) << "no section " << heading << " in\n" << man.out;
+    for (const std::string& phrase : phrases) {
+      EXPECT_NE(text.find(phrase), std::string::npos) << heading << ": " << phrase << "\n" << text;
+    }
+  }
+
+  // Each key of the README's table heads an entry of its own: on a line of
+  // its own, or followed by the action after two spaces.
+  const std::vector<std::string> keys = readmeKeys();
+  ASSERT_EQ(keys.size(), 12u);
+  std::vector<std::string> entries;
+  for (const std::string& line : lines(section("HOW TO PLAY"))) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start != std::string::npos) {
+      entries.push_back(line.substr(start));
+    }
+  }
+  for (const std::string& key : keys) {
+    const bool listed = std::any_of(entries.begin(), entries.end(), [&key](const std::string& e) {
+      return e == key || e.rfind(key + "  ", 0) == 0;
+    });
+    EXPECT_TRUE(listed) << "key " << key << " missing from the manual page";
+  }
+}
+
+}  // namespace
+}  // namespace brakkafell::install
