@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sound/CueSink.h"
+#include "sound/SoundAssets.h"
 #include "sound/SoundPlayer.h"
 
 namespace brakkafell {
@@ -23,9 +24,10 @@ SoundPlayer& gamePlayer() {
 }  // namespace
 
 void startSound() {
-  // A few milliseconds of silence, as a cue nobody waits for.
-  static const std::array<std::uint8_t, 64> quiet = [] {
-    std::array<std::uint8_t, 64> samples{};
+  // A tenth of a second of silence, as a cue nobody waits for: long enough
+  // that a sound server still holds some of it when the player asks.
+  static const std::array<std::uint8_t, SoundAssets::SAMPLE_RATE / 10> quiet = [] {
+    std::array<std::uint8_t, SoundAssets::SAMPLE_RATE / 10> samples{};
     samples.fill(0x80);
     return samples;
   }();

@@ -206,6 +206,12 @@ void SoundPlayer::run() {
   // ran dry while the worker was late (a busy machine), or a sound server
   // would take the silence as the end of the stream.
   bool running = false;
+  // A device that has nothing left right after a cue's last piece is asked
+  // once more a period later: a sound server that is slow to answer (a busy
+  // machine) may not count yet what it was just handed, and a stream left to
+  // run dry is set up anew by the next cue, which can then go unheard for
+  // seconds.
+  std::optional<Clock::time_point> recheck;
 
   const auto settle = [&](std::uint64_t ticket) {
     settled = std::max(settled, ticket);
@@ -217,6 +223,7 @@ void SoundPlayer::run() {
       break;
     }
     if (hasPending) {
+      recheck.reset();
       cue = pending;
       hasPending = false;
       offset = 0;
@@ -229,7 +236,15 @@ void SoundPlayer::run() {
         continue;
       }
     } else if (!playing && !running) {
-      changed.wait(lock, [&] { return hasPending || stopping; });
+      if (!recheck) {
+        changed.wait(lock, [&] { return hasPending || stopping; });
+      } else if (!changed.wait_until(lock, *recheck, [&] { return hasPending || stopping; })) {
+        recheck.reset();
+        lock.unlock();
+        const bool playsOn = period != 0 && output.pending() > 0;
+        lock.lock();
+        running = playsOn;
+      }
       continue;
     }
     if (playing && handedOver && Clock::now() >= lastSampleSounds) {
@@ -254,6 +269,9 @@ void SoundPlayer::run() {
       if (!failed && offset == cue.count) {
         const std::size_t left = output.pending();
         running = running || left > 0;
+        if (!running) {
+          recheck = Clock::now() + framesTime(period);
+        }
         if (cue.mode == CueMode::Waiting) {
           handedOver = true;
           lastSampleSounds = Clock::now() + framesTime(left);

@@ -8,7 +8,10 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -25,16 +28,20 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr snd_pcm_uframes_t PERIOD = 256;
 constexpr snd_pcm_uframes_t BUFFER = 4 * PERIOD;
 
-// The scripted device. Frames it takes sound at once (its delay is always
-// 0), and it starts by itself once a buffer's worth has been written, as
+// The scripted device. Frames it takes sound at once (its delay is 0 unless
+// scripted), and it starts by itself once a buffer's worth has been written, as
 // snd_pcm_set_params sets the start threshold.
 struct ScriptedPcm {
   std::mutex mutex;
+  std::condition_variable called;
   // Results of the next calls; when a list runs out, the call succeeds
   // (writei then takes every frame).
   std::deque<int> opens;
   std::deque<snd_pcm_sframes_t> writes;
   std::deque<int> recovers;
+  std::deque<snd_pcm_sframes_t> delays;
+  // The delay once the scripted ones have run out.
+  snd_pcm_sframes_t lastDelay = 0;
   std::vector<std::string> calls;
   Bytes taken;
   snd_pcm_state_t state = SND_PCM_STATE_OPEN;
@@ -45,6 +52,8 @@ struct ScriptedPcm {
     opens.clear();
     writes.clear();
     recovers.clear();
+    delays.clear();
+    lastDelay = 0;
     calls.clear();
     taken.clear();
     state = SND_PCM_STATE_OPEN;
@@ -53,6 +62,13 @@ struct ScriptedPcm {
   std::vector<std::string> trace() {
     std::lock_guard<std::mutex> lock(mutex);
     return calls;
+  }
+  // Until `call` has been made `count` times, or ten seconds have passed.
+  void await(const std::string& call, std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    called.wait_for(lock, std::chrono::seconds(10), [&] {
+      return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call)) >= count;
+    });
   }
   Bytes heard() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -169,8 +185,10 @@ int snd_pcm_start(snd_pcm_t*) {
 
 int snd_pcm_delay(snd_pcm_t*, snd_pcm_sframes_t* delay) {
   std::lock_guard<std::mutex> lock(device.mutex);
-  device.calls.push_back("delay");
-  *delay = 0;
+  *delay = device.lastDelay;
+  next(device.delays, *delay);
+  device.calls.push_back("delay -> " + std::to_string(*delay));
+  device.called.notify_all();
   return 0;
 }
 
@@ -206,8 +224,9 @@ using Trace = std::vector<std::string>;
 
 const Trace OPENED = {"open any-name -> 0", "set_params 1 1 11127 1", "get_params"};
 // What the player asks once a cue's last piece is written: nothing left to
-// sound on this device.
-const Trace ENDED = {"state -> RUNNING", "delay"};
+// sound on this device. It asks once more a period later, and then leaves
+// the device alone until the next cue.
+const Trace ENDED = {"state -> RUNNING", "delay -> 0", "state -> RUNNING", "delay -> 0"};
 const Trace CLOSED = {"drop", "close"};
 
 Trace join(std::initializer_list<Trace> parts) {
@@ -264,6 +283,7 @@ TEST_F(SoundPlayerPcmTest, WritesAreStartedContinuedAndRecovered) {
     {
       SoundPlayer player("any-name");
       player.play(cue.data(), cue.size(), CueMode::Waiting);
+      device.await("delay -> 0", 2);
       EXPECT_EQ(device.trace(), join({OPENED, c.played, ENDED}));
     }
     EXPECT_EQ(device.trace(), join({OPENED, c.played, ENDED, CLOSED}));
@@ -291,6 +311,7 @@ TEST_F(SoundPlayerPcmTest, DeviceThatGoesAwayIsTriedAgainByTheNextCue) {
     player.play(first.data(), first.size(), CueMode::Waiting);
     player.play(second.data(), second.size(), CueMode::Waiting);
     player.play(third.data(), third.size(), CueMode::Waiting);
+    device.await("delay -> 0", 2);
     const Trace expected = join({
         OPENED,
         {"writei 256 -> 256", "state -> PREPARED", "start", "writei 256 -> -19",
@@ -315,6 +336,35 @@ TEST_F(SoundPlayerPcmTest, DeviceThatGoesAwayIsTriedAgainByTheNextCue) {
   EXPECT_NE(result.out.find("trace as expected\n"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("heard as expected\n"), std::string::npos) << result.out;
   EXPECT_EQ(result.err, "");
+}
+
+// A sound server that is slow to answer (a busy machine) reports nothing
+// left right after a cue; asked again a period later it counts what it
+// holds, and the player keeps its stream running on silence.
+TEST_F(SoundPlayerPcmTest, DeviceSlowToCountWhatItHoldsIsKeptRunning) {
+  {
+    std::lock_guard<std::mutex> lock(device.mutex);
+    device.delays = {0, 300, 300};
+    device.lastDelay = 600;
+  }
+  const Bytes cue = cueOf(100);
+  {
+    SoundPlayer player("any-name");
+    player.play(cue.data(), cue.size(), CueMode::NotWaiting);
+    device.await("delay -> 600", 1);
+  }
+  const Trace trace = device.trace();
+  const Trace expected =
+      join({OPENED,
+            {"writei 100 -> 100", "state -> PREPARED", "start", "state -> RUNNING", "delay -> 0",
+             "state -> RUNNING", "delay -> 300", "state -> RUNNING", "delay -> 300",
+             "writei 256 -> 256", "state -> RUNNING", "state -> RUNNING", "delay -> 600"}});
+  ASSERT_GE(trace.size(), expected.size());
+  EXPECT_EQ(Trace(trace.begin(), trace.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+  Bytes heard = cue;
+  heard.insert(heard.end(), PERIOD, 0x80);
+  EXPECT_TRUE(device.heard() == heard);
 }
 
 }  // namespace
