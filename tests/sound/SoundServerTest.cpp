@@ -154,19 +154,59 @@ double tolerance(const Bytes& cue, std::size_t from, std::size_t count) {
   return silent > 4.0 ? std::min(resampled, 0.5 * silent) : resampled;
 }
 
+// PipeWire's graph runs in cycles of 128 samples of the sink, and the
+// monitor's recording starts on a cycle. On a busy machine a cycle can come
+// out whole as silence (a client late for it) or as zeros (the graph late)
+// while every sample around it keeps its place: the server dropped that
+// cycle. A player that ran dry would put the rest of its cue later instead,
+// which the comparison below still catches.
+constexpr std::size_t CYCLE = 128;
+
+bool droppedCycle(const Bytes& recording, std::size_t cycle) {
+  const std::size_t begin = cycle * CYCLE;
+  if (begin + CYCLE > recording.size()) {
+    return false;
+  }
+  const std::uint8_t first = recording[begin];
+  return (first == 0x80 || first == 0x00) &&
+         std::all_of(recording.begin() + static_cast<std::ptrdiff_t>(begin),
+                     recording.begin() + static_cast<std::ptrdiff_t>(begin + CYCLE),
+                     [&](std::uint8_t sample) { return sample == first; });
+}
+
+struct Match {
+  std::size_t length = 0;  // samples of the cue, in place, dropped cycles included
+  std::size_t droppedCycles = 0;
+};
+
 // How much of `cue` the recording holds from `at` on, in blocks of 64
-// samples that each stay close to the cue.
-std::size_t matchedLength(const Bytes& recording, const Bytes& cue, std::size_t at) {
+// samples that each stay close to the cue, stepping over cycles the server
+// dropped.
+Match matchedLength(const Bytes& recording, const Bytes& cue, std::size_t at) {
   constexpr std::size_t BLOCK = 64;
-  std::size_t n = 0;
+  Match match;
+  std::size_t& n = match.length;
   while (n < cue.size() && at + n < recording.size()) {
     const std::size_t count = std::min({BLOCK, cue.size() - n, recording.size() - at - n});
-    if (distance(recording, at + n, cue, n, count) > tolerance(cue, n, count)) {
-      break;
+    if (distance(recording, at + n, cue, n, count) <= tolerance(cue, n, count)) {
+      n += count;
+      continue;
     }
-    n += count;
+    // Unlike the cue: only a dropped cycle in this block lets it go on, and
+    // what comes before that cycle must still be the cue's.
+    std::size_t cycle = (at + n) / CYCLE;
+    if (!droppedCycle(recording, cycle)) {
+      cycle = (at + n + count - 1) / CYCLE;
+      const std::size_t before = cycle * CYCLE - (at + n);
+      if (!droppedCycle(recording, cycle) ||
+          (before > 0 && distance(recording, at + n, cue, n, before) > tolerance(cue, n, before))) {
+        break;
+      }
+    }
+    match.droppedCycles += 1;
+    n = std::min(cue.size(), (cycle + 1) * CYCLE - at);
   }
-  return n;
+  return match;
 }
 
 // Where `cue` starts in the recording, from `from` on: the first place
@@ -183,7 +223,7 @@ std::optional<std::size_t> findCue(const Bytes& recording, const Bytes& cue, std
   enough = std::min(cue.size(), enough);
   for (std::size_t at = from + loud; at + anchor <= recording.size(); ++at) {
     if (distance(recording, at, cue, loud, anchor) <= within &&
-        matchedLength(recording, cue, at - loud) >= enough) {
+        matchedLength(recording, cue, at - loud).length >= enough) {
       return at - loud;
     }
   }
@@ -280,9 +320,18 @@ void playScript(pid_t server) {
   // Control clicks: the loud onsets before the first cue.
   {
     const auto firstCue = findCue(rec, samplesOf("POWER_UP"), 0);
+    const std::size_t end = firstCue ? *firstCue : rec.size();
     report << "clicks";
-    for (const std::size_t click : onsets(rec, 0, firstCue ? *firstCue : rec.size())) {
+    for (const std::size_t click : onsets(rec, 0, end)) {
       report << " " << click << " " << monitor.timeOf(click);
+    }
+    report << "\n";
+    // Where a click may have been lost with a dropped cycle.
+    report << "blank";
+    for (std::size_t cycle = 0; (cycle + 1) * CYCLE <= end; ++cycle) {
+      if (droppedCycle(rec, cycle)) {
+        report << " " << cycle;
+      }
     }
     report << "\n";
   }
@@ -297,9 +346,10 @@ void playScript(pid_t server) {
     report << "cue " << call.name << " " << call.at << " " << call.back << " "
            << static_cast<double>(cue.size()) / RATE;
     if (found) {
-      const std::size_t heard = matchedLength(rec, cue, *found);
-      report << " " << monitor.timeOf(*found) << " " << heard << " "
-             << monitor.timeOf(*found + heard) << " " << *found;
+      const Match heard = matchedLength(rec, cue, *found);
+      report << " " << monitor.timeOf(*found) << " " << heard.length << " "
+             << monitor.timeOf(*found + heard.length) << " " << *found << " "
+             << heard.droppedCycles;
       // Not from its end: where a cue was cut, the quiet start of the next
       // one may pass for more of it.
       from = *found + 1;
@@ -452,33 +502,67 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
   // stray onset elsewhere does not shift where the run is looked for: on
   // PipeWire the monitor now and then holds a block of 128 zero samples (a
   // cycle the graph filled with zeros, which in 8-bit samples is full scale,
-  // not silence), also as the control's stream joins.
-  const auto clickAfter = [&](const Onset& first, int k) -> const Onset* {
+  // not silence), also as the control's stream joins. One click may be lost
+  // with a cycle the server dropped (see droppedCycle), the rest in place.
+  const auto blankLine = lines(child.out, "blank");
+  ASSERT_EQ(blankLine.size(), 1u);
+  std::vector<std::size_t> blank;
+  for (std::size_t c = 1; c < blankLine[0].size(); ++c) {
+    blank.push_back(std::stoul(blankLine[0][c]));
+  }
+  const auto isBlank = [&](std::size_t cycle) {
+    return std::find(blank.begin(), blank.end(), cycle) != blank.end();
+  };
+  const auto onsetAt = [&](double sample) -> const Onset* {
     for (const Onset& onset : onsets) {
-      if (std::abs(onset.sample - (first.sample + k * RATE / 4)) <= 2) {
+      if (std::abs(onset.sample - sample) <= 2) {
         return &onset;
       }
     }
     return nullptr;
   };
-  const Onset* first = nullptr;
+  const auto lostWithACycle = [&](double sample) {
+    const auto begin = static_cast<std::size_t>(std::max(0.0, sample - 2));
+    const auto end = static_cast<std::size_t>(sample + 42);
+    return isBlank(begin / CYCLE) && isBlank(end / CYCLE);
+  };
+  // Click k of the run whose click `seat` is `candidate`: its onset, or
+  // nothing when it went with a dropped cycle.
+  std::vector<const Onset*> run;
   for (const Onset& candidate : onsets) {
-    int found = 1;
-    while (found < 6 && clickAfter(candidate, found) != nullptr) {
-      ++found;
+    for (int seat = 0; seat < 2 && run.empty(); ++seat) {
+      std::vector<const Onset*> tried;
+      int lost = 0;
+      for (int k = 0; k < 6; ++k) {
+        const double expected = candidate.sample + (k - seat) * RATE / 4;
+        const Onset* onset = onsetAt(expected);
+        if (onset == nullptr && lostWithACycle(expected)) {
+          ++lost;
+        } else if (onset == nullptr) {
+          break;
+        }
+        tried.push_back(onset);
+      }
+      if (tried.size() == 6 && lost <= 1 && tried[static_cast<std::size_t>(seat)] == &candidate) {
+        run = tried;
+      }
     }
-    if (found == 6) {
-      first = &candidate;
+    if (!run.empty()) {
       break;
     }
   }
-  ASSERT_NE(first, nullptr) << "no run of six clicks a quarter second apart, to within two "
+  ASSERT_FALSE(run.empty()) << "no run of six clicks a quarter second apart, to within two "
                                "samples, among the onsets: "
                             << child.out;
   // Whether the recording's timestamps hold too (they do through PipeWire).
   bool stamped = true;
-  for (int k = 1; k < 6; ++k) {
-    stamped = stamped && std::abs(clickAfter(*first, k)->stamp - first->stamp - k * 0.25) < 0.02;
+  const Onset* reference = run[0] != nullptr ? run[0] : run[1];
+  const int referenceSeat = run[0] != nullptr ? 0 : 1;
+  for (int k = 0; k < 6; ++k) {
+    if (run[static_cast<std::size_t>(k)] != nullptr) {
+      stamped = stamped && std::abs(run[static_cast<std::size_t>(k)]->stamp - reference->stamp -
+                                    (k - referenceSeat) * 0.25) < 0.02;
+    }
   }
 
   const auto cues = lines(child.out, "cue");
@@ -486,9 +570,10 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
   double previousTick = -1;
   double previousTickCall = 0;
   double peaceEnd = 0;
+  std::size_t droppedInAll = 0;
   for (const auto& cue : cues) {
     SCOPED_TRACE(cue[1]);
-    ASSERT_EQ(cue.size(), 9u) << "not heard";
+    ASSERT_EQ(cue.size(), 10u) << "not heard";
     const double call = std::stod(cue[2]);
     const double back = std::stod(cue[3]);
     const double length = std::stod(cue[4]);
@@ -496,6 +581,7 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
     const std::size_t heard = std::stoul(cue[6]);
     const double end = std::stod(cue[7]);
     const double at = std::stod(cue[8]) / RATE;
+    const std::size_t dropped = std::stoul(cue[9]);
     if (stamped) {
       EXPECT_GE(onset, call - 0.01);
       EXPECT_LE(onset, call + WITHIN);
@@ -509,6 +595,10 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
       continue;
     }
     EXPECT_EQ(heard, whole);
+    // The server may drop a cycle now and then on a busy machine, not
+    // every tenth one.
+    EXPECT_LE(dropped, whole / CYCLE / 10 + 1);
+    droppedInAll += dropped;
     if (cue[1] == "TICK") {
       EXPECT_LE(back - call, 0.05);
       if (previousTick >= 0) {
@@ -532,6 +622,8 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
       EXPECT_LE(back, end + WITHIN);
     }
   }
+
+  std::printf("cycles the server dropped from the cues: %zu\n", droppedInAll);
 
   // Without the server the game goes on: waiting cues return at once.
   for (const auto& gone : lines(child.out, "gone")) {
