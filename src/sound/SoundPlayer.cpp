@@ -184,18 +184,13 @@ void SoundPlayer::play(const std::uint8_t* samples, std::size_t count, CueMode m
   }
 }
 
-void SoundPlayer::run() {
+// The worker's own state, touched by the worker thread only.
+struct SoundPlayer::Playback {
   using Clock = std::chrono::steady_clock;
-  std::size_t period = output.open();
-  std::unique_lock<std::mutex> lock(mutex);
-  if (period == 0) {
-    // No device: the worker ends here, and every cue from now on returns at
-    // once (waiting ones included, also those already waiting).
-    deviceless = true;
-    changed.notify_all();
-    return;
-  }
-  std::vector<std::uint8_t> silence(period, SILENCE);
+
+  // Frames per period of the open device; 0 while there is none.
+  std::size_t period = 0;
+  std::vector<std::uint8_t> silence;
   Request cue;
   std::size_t offset = 0;
   bool playing = false;
@@ -213,110 +208,141 @@ void SoundPlayer::run() {
   // seconds.
   std::optional<Clock::time_point> recheck;
 
-  const auto settle = [&](std::uint64_t ticket) {
-    settled = std::max(settled, ticket);
+  // What one turn at the device came to.
+  bool failed = false;
+  // Enough is queued: nothing to do for this long.
+  std::optional<Clock::duration> idle;
+};
+
+void SoundPlayer::run() {
+  Playback state;
+  state.period = output.open();
+  std::unique_lock<std::mutex> lock(mutex);
+  if (state.period == 0) {
+    // No device: the worker ends here, and every cue from now on returns at
+    // once (waiting ones included, also those already waiting).
+    deviceless = true;
     changed.notify_all();
-  };
+    return;
+  }
+  state.silence.assign(state.period, SILENCE);
 
   for (;;) {
     if (stopping) {
       break;
     }
     if (hasPending) {
-      recheck.reset();
-      cue = pending;
-      hasPending = false;
-      offset = 0;
-      playing = cue.count > 0;
-      handedOver = false;
-      // Whatever was issued before this cue has been replaced by it; an
-      // empty cue has nothing to wait for.
-      settle(playing ? cue.ticket - 1 : cue.ticket);
-      if (!playing) {
+      if (!takePendingCue(state)) {
         continue;
       }
-    } else if (!playing && !running) {
-      if (!recheck) {
-        changed.wait(lock, [&] { return hasPending || stopping; });
-      } else if (!changed.wait_until(lock, *recheck, [&] { return hasPending || stopping; })) {
-        recheck.reset();
-        lock.unlock();
-        const bool playsOn = period != 0 && output.pending() > 0;
-        lock.lock();
-        running = playsOn;
-      }
+    } else if (!state.playing && !state.running) {
+      waitForCue(state, lock);
       continue;
     }
-    if (playing && handedOver && Clock::now() >= lastSampleSounds) {
-      playing = false;
-      settle(cue.ticket);
+    if (state.playing && state.handedOver && Playback::Clock::now() >= state.lastSampleSounds) {
+      state.playing = false;
+      settle(state.cue.ticket);
       continue;
     }
     lock.unlock();
-
-    if (period == 0) {
-      // The device failed during an earlier cue: each new cue tries it
-      // afresh, and plays nothing while it is still gone.
-      period = output.open();
-      silence.assign(period, SILENCE);
-    }
-    bool failed = period == 0;
-    std::optional<Clock::duration> idle;
-    if (!failed && playing && offset < cue.count) {
-      const std::size_t piece = std::min(period, cue.count - offset);
-      failed = !output.write(cue.samples + offset, piece);
-      offset += piece;
-      if (!failed && offset == cue.count) {
-        const std::size_t left = output.pending();
-        running = running || left > 0;
-        if (!running) {
-          recheck = Clock::now() + framesTime(period);
-        }
-        if (cue.mode == CueMode::Waiting) {
-          handedOver = true;
-          lastSampleSounds = Clock::now() + framesTime(left);
-        } else {
-          playing = false;
-        }
-      }
-    } else if (!failed) {
-      const std::size_t left = output.pending();
-      running = running || left > 0;
-      if (left >= IDLE_PERIODS * period) {
-        idle = framesTime(left - (IDLE_PERIODS - 1) * period);
-      } else if (running) {
-        failed = !output.write(silence.data(), silence.size());
-      } else if (playing && handedOver) {
-        // The device has stopped early; the cue still takes its time.
-        idle = std::max<Clock::duration>(lastSampleSounds - Clock::now(), Clock::duration::zero());
-      }
-    }
-    if (failed && period != 0) {
-      // The game goes on silent until a cue finds the device again.
-      output.close();
-      period = 0;
-    }
-
+    feedDevice(state);
     lock.lock();
-    if (failed) {
-      running = false;
-      if (playing) {
-        playing = false;
-        settle(cue.ticket);
+    if (state.failed) {
+      state.running = false;
+      if (state.playing) {
+        state.playing = false;
+        settle(state.cue.ticket);
       }
-    } else if (idle) {
+    } else if (state.idle) {
       // Enough silence queued: wait for a new cue, or for the end of the
       // waiting one, or for the device to want more.
-      Clock::time_point until = Clock::now() + *idle;
-      if (playing && handedOver) {
-        until = std::min(until, lastSampleSounds);
+      Playback::Clock::time_point until = Playback::Clock::now() + *state.idle;
+      if (state.playing && state.handedOver) {
+        until = std::min(until, state.lastSampleSounds);
       }
       changed.wait_until(lock, until, [&] { return hasPending || stopping; });
     }
   }
   lock.unlock();
-  if (period != 0) {
+  if (state.period != 0) {
     output.close();
+  }
+}
+
+void SoundPlayer::settle(std::uint64_t ticket) {
+  settled = std::max(settled, ticket);
+  changed.notify_all();
+}
+
+bool SoundPlayer::takePendingCue(Playback& state) {
+  state.recheck.reset();
+  state.cue = pending;
+  hasPending = false;
+  state.offset = 0;
+  state.playing = state.cue.count > 0;
+  state.handedOver = false;
+  // Whatever was issued before this cue has been replaced by it; an empty
+  // cue has nothing to wait for.
+  settle(state.playing ? state.cue.ticket - 1 : state.cue.ticket);
+  return state.playing;
+}
+
+void SoundPlayer::waitForCue(Playback& state, std::unique_lock<std::mutex>& lock) {
+  if (!state.recheck) {
+    changed.wait(lock, [&] { return hasPending || stopping; });
+  } else if (!changed.wait_until(lock, *state.recheck, [&] { return hasPending || stopping; })) {
+    state.recheck.reset();
+    lock.unlock();
+    const bool playsOn = state.period != 0 && output.pending() > 0;
+    lock.lock();
+    state.running = playsOn;
+  }
+}
+
+void SoundPlayer::feedDevice(Playback& state) {
+  using Clock = Playback::Clock;
+  if (state.period == 0) {
+    // The device failed during an earlier cue: each new cue tries it
+    // afresh, and plays nothing while it is still gone.
+    state.period = output.open();
+    state.silence.assign(state.period, SILENCE);
+  }
+  state.failed = state.period == 0;
+  state.idle.reset();
+  if (!state.failed && state.playing && state.offset < state.cue.count) {
+    const std::size_t piece = std::min(state.period, state.cue.count - state.offset);
+    state.failed = !output.write(state.cue.samples + state.offset, piece);
+    state.offset += piece;
+    if (!state.failed && state.offset == state.cue.count) {
+      const std::size_t left = output.pending();
+      state.running = state.running || left > 0;
+      if (!state.running) {
+        state.recheck = Clock::now() + framesTime(state.period);
+      }
+      if (state.cue.mode == CueMode::Waiting) {
+        state.handedOver = true;
+        state.lastSampleSounds = Clock::now() + framesTime(left);
+      } else {
+        state.playing = false;
+      }
+    }
+  } else if (!state.failed) {
+    const std::size_t left = output.pending();
+    state.running = state.running || left > 0;
+    if (left >= IDLE_PERIODS * state.period) {
+      state.idle = framesTime(left - (IDLE_PERIODS - 1) * state.period);
+    } else if (state.running) {
+      state.failed = !output.write(state.silence.data(), state.silence.size());
+    } else if (state.playing && state.handedOver) {
+      // The device has stopped early; the cue still takes its time.
+      state.idle =
+          std::max<Clock::duration>(state.lastSampleSounds - Clock::now(), Clock::duration::zero());
+    }
+  }
+  if (state.failed && state.period != 0) {
+    // The game goes on silent until a cue finds the device again.
+    output.close();
+    state.period = 0;
   }
 }
 

@@ -68,7 +68,21 @@ class SoundPlayer {
     std::uint64_t ticket = 0;
   };
 
+  // The worker's state between turns; defined beside run().
+  struct Playback;
+
   void run();
+  // Under the lock: every cue up to this ticket has ended or been replaced.
+  void settle(std::uint64_t ticket);
+  // Under the lock: makes the pending cue the one to play; false when it has
+  // nothing to play.
+  bool takePendingCue(Playback& state);
+  // Under the lock, with nothing to play and the device not running: waits
+  // for a cue, asking the device once more first if a recheck is due.
+  void waitForCue(Playback& state, std::unique_lock<std::mutex>& lock);
+  // Without the lock: one turn at the device (a piece of the cue, or
+  // silence, or nothing while enough is queued).
+  void feedDevice(Playback& state);
 
   Output output;
   std::mutex mutex;

@@ -191,8 +191,8 @@ void World::endShell() {
 // One step of the shell's flight (see ShotContact.h for the contact rules).
 // The fuse is tested first; then the facets in index order (leaving out those
 // the broad phase rules out), the earliest contact winning and ties keeping
-// the earlier facet; then the tanks. The
-// terrain wins only when strictly earlier than the tank's key.
+// the earlier facet; then the tanks. The terrain wins only when strictly
+// earlier than the tank's key.
 void World::detect() {
   const StepPath path(*bullet);
 

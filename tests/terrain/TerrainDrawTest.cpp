@@ -66,6 +66,10 @@ double surfaceHeight(const Terrain& terrain, double x, double z) {
 
 // A terrain built in a folder of its own, holding the given "stone.bmp" or
 // none, and drawn once from above onto a sky-blue background.
+#ifndef BRAKKAFELL_ASSETS_DIR
+#error "BRAKKAFELL_ASSETS_DIR must name the folder holding stone.bmp"
+#endif
+
 class TerrainDrawTest : public ::testing::Test {
  protected:
   void build(const std::vector<unsigned char>* stone) {
@@ -73,6 +77,16 @@ class TerrainDrawTest : public ::testing::Test {
     if (stone != nullptr) {
       ASSERT_TRUE(writeFile("stone.bmp", *stone));
     }
+    Random::seed(1);
+    testing::internal::CaptureStdout();
+    terrain = std::make_unique<Terrain>();
+    output = testing::internal::GetCapturedStdout();
+  }
+
+  // With the game's own stone.bmp, from the folder it ships in.
+  void buildFromAssets() {
+    ScopedDirectory assets(BRAKKAFELL_ASSETS_DIR);
+    ASSERT_TRUE(assets.ok());
     Random::seed(1);
     testing::internal::CaptureStdout();
     terrain = std::make_unique<Terrain>();
@@ -232,20 +246,9 @@ TEST_F(TerrainDrawTest, UploadsTheImageAsLoaded) {
   }
 }
 
-#ifndef BRAKKAFELL_ASSETS_DIR
-#error "BRAKKAFELL_ASSETS_DIR must name the folder holding stone.bmp"
-#endif
-
 // The game's own texture, loaded from the folder it ships in.
 TEST_F(TerrainDrawTest, LoadsStoneBmpAndDrawsItShaded) {
-  {
-    ScopedDirectory assets(BRAKKAFELL_ASSETS_DIR);
-    ASSERT_TRUE(assets.ok());
-    Random::seed(1);
-    testing::internal::CaptureStdout();
-    terrain = std::make_unique<Terrain>();
-    output = testing::internal::GetCapturedStdout();
-  }
+  buildFromAssets();
   EXPECT_EQ(output, "imageIdx == 261900\n");
 
   glBindTexture(GL_TEXTURE_2D, terrain->getTexture());
@@ -367,14 +370,7 @@ int groundPixels(const Picture& picture) {
 // The facets reach GL through a display list compiled once: the picture is
 // the one each facet drawn as its own primitive gives, pixel for pixel.
 TEST_F(TerrainDrawTest, DrawsTheSamePictureAsEachFacetSentAnew) {
-  {
-    ScopedDirectory assets(BRAKKAFELL_ASSETS_DIR);
-    ASSERT_TRUE(assets.ok());
-    Random::seed(1);
-    testing::internal::CaptureStdout();
-    terrain = std::make_unique<Terrain>();
-    output = testing::internal::GetCapturedStdout();
-  }
+  buildFromAssets();
   ASSERT_EQ(output, "imageIdx == 261900\n");
   for (const View& view : VIEWS) {
     view.look();
