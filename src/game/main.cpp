@@ -6,6 +6,7 @@
 
 #include "game/CommandLine.h"
 #include "game/GameWindow.h"
+#include "game/RecordedMatchOptions.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "sound/SoundCue.h"
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   if (const std::optional<std::string> refusal = brakkafell::takeGameOptions(argc, argv, options)) {
     std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
     return brakkafell::USAGE_STATUS;
+  }
+  if (const auto problem = brakkafell::openRecordedMatch(options)) {
+    std::cout << problem->line << std::endl;
+    return problem->status;
   }
   brakkafell::help();
   brakkafell::startSound();

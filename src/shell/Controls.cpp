@@ -10,6 +10,7 @@
 #include "geometry/Vector.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
+#include "shell/RecordedMatch.h"
 
 namespace brakkafell {
 
@@ -105,10 +106,15 @@ void performOperation(MatchOperation operation) {
       std::cout << (again ? "Resumed." : "Paused.") << std::endl;
       break;
   }
+  matchOperationPerformed(operation);
 }
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
   if (!GameWorld) {
+    return;
+  }
+  if (watcherTakesKey(key)) {
+    glutPostRedisplay();
     return;
   }
   if (const std::optional<MatchOperation> operation = operationForKey(key)) {
@@ -146,6 +152,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       break;
     default:
       help();
+      helpKeyPressed();
       break;
   }
   glutPostRedisplay();

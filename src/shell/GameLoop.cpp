@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "shell/RecordedMatch.h"
+
 namespace brakkafell {
 
 std::unique_ptr<World> GameWorld;
@@ -43,10 +45,13 @@ bool parseWholeNumber(const std::string& word, long long& number) {
 
 }  // namespace
 
-std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out) {
+std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out, int* prompts) {
   for (;;) {
     // No newline and no flush: reading std::cin flushes std::cout, its tie.
     out << "Please enter the number of players (max " << World::MAX_PLAYERS << "): ";
+    if (prompts != nullptr) {
+      ++*prompts;
+    }
     std::string word;
     if (!(in >> word)) {
       return std::nullopt;
@@ -66,8 +71,13 @@ std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out) {
 }
 
 void read() {
-  const std::optional<int> players = askNumberOfPlayers(std::cin, std::cout);
+  if (answerPromptFromReplay()) {
+    return;
+  }
+  int prompts = 0;
+  const std::optional<int> players = askNumberOfPlayers(std::cin, std::cout, &prompts);
   if (!players) {
+    promptInputEnded(prompts);
     std::exit(END_OF_INPUT_STATUS);
   }
   // The window is open while the console waits, and keys typed into it are
@@ -75,14 +85,18 @@ void read() {
   // ignored rather than acted on once the match has begun.
   glutMainLoopEvent();
   GameWorld = std::make_unique<World>(*players);
+  playersAnswered(prompts);
   glutPostRedisplay();
 }
 
 void timeStep(int /*value*/) {
-  if (GameWorld && (again || step)) {
+  if (GameWorld && replayTick() && (again || step)) {
+    const int previousPlayer = GameWorld->getCurrentPlayer();
+    beforeMatchStep();
     GameWorld->step();
     ++stepsTaken;
     step = false;
+    afterMatchStep(previousPlayer);
   }
   // The one chain of ticks: pausing only makes them skip the step.
   glutTimerFunc(1, timeStep, 1);

@@ -54,6 +54,10 @@ void glutMainLoopEvent(void) {
   ++glutCalls().mainLoopEvents;
 }
 
+void glutCloseFunc(void (*callback)(void)) {
+  glutCalls().closeCallback = callback;
+}
+
 void glutTimerFunc(unsigned int time, void (*callback)(int), int value) {
   glutCalls().timers.push_back({time, callback, value});
 }

@@ -31,6 +31,7 @@ struct GlutCalls {
   int mainLoopEvents = 0;
   std::vector<SphereCall> spheres;
   std::vector<TimerCall> timers;
+  void (*closeCallback)() = nullptr;
 };
 
 // The calls recorded since the last reset.
