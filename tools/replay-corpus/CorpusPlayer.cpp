@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
-  if (record.empty() || answers.empty()) {
-    std::cerr << "brakkafell-corpus-player: --record FILE and --answers TEXT are needed\n";
+  if (record.empty()) {
+    std::cerr << "brakkafell-corpus-player: --record FILE is needed\n";
     return 64;
   }
   // The prompt's answers, one per line ("1\n9\n3" asks three times).
