@@ -33,9 +33,11 @@ void placeCamera() {
 }
 
 void display() {
-  // Before the players are known there is nothing to draw (the window may be
+  // Before the players are known the window shows the sky (it is served and
   // exposed while the console waits).
   if (!GameWorld) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glutSwapBuffers();
     return;
   }
   placeCamera();
@@ -109,6 +111,9 @@ void performOperation(MatchOperation operation) {
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
   if (!GameWorld) {
+    if (promptInWindow && key >= '0' + MIN_PLAYERS && key <= '0' + World::MAX_PLAYERS) {
+      windowAnswer = key - '0';
+    }
     return;
   }
   if (const std::optional<MatchOperation> operation = operationForKey(key)) {

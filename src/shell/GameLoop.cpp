@@ -1,6 +1,7 @@
 #include "shell/GameLoop.h"
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -8,12 +9,16 @@
 #include <limits>
 #include <string>
 
+#include "shell/ConsoleInput.h"
+
 namespace brakkafell {
 
 std::unique_ptr<World> GameWorld;
 bool again = true;
 bool step = false;
 long long stepsTaken = 0;
+bool promptInWindow = false;
+std::optional<int> windowAnswer;
 int windowWidth = 400;
 int windowHeight = 400;
 
@@ -66,7 +71,16 @@ std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out) {
 }
 
 void read() {
-  const std::optional<int> players = askNumberOfPlayers(std::cin, std::cout);
+  ConsoleInput console(STDIN_FILENO,
+                       promptInWindow ? +[] { return windowAnswer.has_value(); } : nullptr);
+  std::istream in(&console);
+  // Reading flushes the pending prompt, as std::cin would.
+  in.tie(&std::cout);
+  std::optional<int> players = askNumberOfPlayers(in, std::cout);
+  if (windowAnswer) {
+    // The window answered while the console's word was still unfinished.
+    players = windowAnswer;
+  }
   if (!players) {
     std::exit(END_OF_INPUT_STATUS);
   }

@@ -19,6 +19,12 @@ extern bool step;
 // How many steps the World has taken: an operation on the match happens "at"
 // this count, between that step and the next.
 extern long long stepsTaken;
+// The window answers the prompt too (the in-window display is on): the keys
+// 2..8 typed into it answer, and the end of standard input no longer ends the
+// game while the window is open.
+extern bool promptInWindow;
+// The number of players typed into the window, once it has answered.
+extern std::optional<int> windowAnswer;
 // The window's size at start, in pixels.
 extern int windowWidth;
 extern int windowHeight;
@@ -39,7 +45,9 @@ constexpr int END_OF_INPUT_STATUS = 2;
 std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out);
 
 // Asks on the console for the number of players and creates the World; at the
-// end of standard input the program ends with END_OF_INPUT_STATUS.
+// end of standard input the program ends with END_OF_INPUT_STATUS. While the
+// console waits, the window is served: it is drawn, and closing it ends the
+// game. With promptInWindow the first answer, console's or window's, counts.
 void read();
 
 // The GLUT timer callback, every 1 ms: one World::step while the game runs or

@@ -36,6 +36,17 @@ int ignoreXError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// The match's first frame: the sky above and the ground below. While the
+// prompt waits, the window shows the sky alone.
+bool showsTheMatch(const Picture& picture) {
+  if (picture.width <= 0 || !(picture.at(2, 2) == SKY)) {
+    return false;
+  }
+  const auto sky = std::count_if(picture.pixels.begin(), picture.pixels.end(),
+                                 [](std::uint32_t p) { return p == 0xA6BFFF; });
+  return sky < static_cast<long>(picture.pixels.size()) * 9 / 10;
+}
+
 bool startsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
@@ -340,7 +351,7 @@ bool Game::waitFor(bool firstFrame) {
     }
     if (!window_.empty()) {
       const Picture picture = firstFrame ? screenshot() : Picture{};
-      if (!firstFrame || (picture.width > 0 && picture.at(2, 2) == SKY)) {
+      if (!firstFrame || showsTheMatch(picture)) {
         pointAtWindow();
         return true;
       }

@@ -133,7 +133,8 @@ class Game {
     return child_->waitExit(timeout);
   }
 
-  // Waits until the window shows its first frame; false if it never does.
+  // Waits until the window shows the match's first frame, the ground under the
+  // sky (at the prompt it shows the sky alone); false if it never does.
   bool waitForFirstFrame();
   // Waits until the window exists (drawn or not) and points at it.
   bool waitForWindow();
