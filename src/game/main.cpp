@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
   brakkafell::help();
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
+  if (options.hud) {
+    brakkafell::showHud();
+    glutCloseFunc(brakkafell::windowClosed);
+  }
   brakkafell::read();
   glutMainLoop();
   return 0;

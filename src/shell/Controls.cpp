@@ -37,12 +37,18 @@ void display() {
   // exposed while the console waits).
   if (!GameWorld) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (hud) {
+      hud->drawPrompt();
+    }
     glutSwapBuffers();
     return;
   }
   placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
+  if (hud) {
+    hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
+  }
   glutSwapBuffers();
 }
 
@@ -110,8 +116,11 @@ void performOperation(MatchOperation operation) {
 }
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
+  if (heldExitStatus) {
+    std::exit(*heldExitStatus);
+  }
   if (!GameWorld) {
-    if (promptInWindow && key >= '0' + MIN_PLAYERS && key <= '0' + World::MAX_PLAYERS) {
+    if (hud && key >= '0' + MIN_PLAYERS && key <= '0' + World::MAX_PLAYERS) {
       windowAnswer = key - '0';
     }
     return;

@@ -17,8 +17,9 @@ std::unique_ptr<World> GameWorld;
 bool again = true;
 bool step = false;
 long long stepsTaken = 0;
-bool promptInWindow = false;
+std::unique_ptr<Hud> hud;
 std::optional<int> windowAnswer;
+std::optional<int> heldExitStatus;
 int windowWidth = 400;
 int windowHeight = 400;
 
@@ -71,8 +72,7 @@ std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out) {
 }
 
 void read() {
-  ConsoleInput console(STDIN_FILENO,
-                       promptInWindow ? +[] { return windowAnswer.has_value(); } : nullptr);
+  ConsoleInput console(STDIN_FILENO, hud ? +[] { return windowAnswer.has_value(); } : nullptr);
   std::istream in(&console);
   // Reading flushes the pending prompt, as std::cin would.
   in.tie(&std::cout);
@@ -92,11 +92,29 @@ void read() {
   glutPostRedisplay();
 }
 
+void showHud() {
+  hud = std::make_unique<Hud>();
+  // Game over's lines, cue and status stay as they are; only the end waits.
+  World::setExitHandler([](int status) { heldExitStatus = status; });
+}
+
+void windowClosed() {
+  if (heldExitStatus) {
+    std::exit(*heldExitStatus);
+  }
+}
+
 void timeStep(int /*value*/) {
-  if (GameWorld && (again || step)) {
+  if (GameWorld && !heldExitStatus && (again || step)) {
+    if (hud) {
+      hud->observe(*GameWorld);
+    }
     GameWorld->step();
     ++stepsTaken;
     step = false;
+    if (hud) {
+      hud->observe(*GameWorld);
+    }
   }
   // The one chain of ticks: pausing only makes them skip the step.
   glutTimerFunc(1, timeStep, 1);
