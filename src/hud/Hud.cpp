@@ -15,7 +15,6 @@ namespace brakkafell {
 namespace {
 
 const Vector WHITE(1.0, 1.0, 1.0);
-const Vector BLACK(0.0, 0.0, 0.0);
 
 struct Viewport {
   int width;
@@ -56,16 +55,21 @@ void color(const Vector& c) {
   glColor3d(c.x, c.y, c.z);
 }
 
-// One line of text from (x, y), its baseline's left end, with a dark shadow
-// so that it reads over sky and ground alike.
+// One line of text from (x, y), its baseline's left end.
 void text(int x, int y, const std::string& line, const Vector& c, void* font) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(line.c_str());
-  color(BLACK);
-  glRasterPos2i(x + 1, y - 1);
-  glutBitmapString(font, bytes);
   color(c);
   glRasterPos2i(x, y);
-  glutBitmapString(font, bytes);
+  glutBitmapString(font, reinterpret_cast<const unsigned char*>(line.c_str()));
+}
+
+// A dark translucent band behind text, so that it reads over sky and ground
+// alike (cheaper than a shadow under every letter).
+void band(int left, int bottom, int right, int top) {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4d(0.0, 0.0, 0.0, 0.45);
+  glRecti(left, bottom, right, top);
+  glDisable(GL_BLEND);
 }
 
 int widthOf(const std::string& line, void* font) {
@@ -81,6 +85,7 @@ void centredText(int y, const std::string& line, const Vector& c, void* font) {
 void Hud::drawPrompt() const {
   beginPixels();
   const int middle = viewport().height / 2;
+  band(0, middle - LINE_HEIGHT - 12, viewport().width, middle + 24);
   centredText(middle + 4, promptText(), WHITE, GLUT_BITMAP_HELVETICA_18);
   centredText(middle - LINE_HEIGHT - 4, promptHintText(), WHITE, GLUT_BITMAP_HELVETICA_12);
   endPixels();
@@ -93,12 +98,17 @@ void Hud::drawMatch(const World& world, bool paused, bool held) const {
   const Viewport v = viewport();
   const int seat = world.getCurrentPlayer();
   const int top = v.height - MARGIN - 12;
+  const bool outcome = !watch.outcome().empty();
+  band(0, top - (outcome ? LINE_HEIGHT + 10 : 6), v.width, v.height);
+  band(0, 0, v.width, MARGIN + LINE_HEIGHT);
   if (world.getTanksLeft() > 1) {
     text(MARGIN, top, turnText(world), world.getTank(seat).getColor(), GLUT_BITMAP_HELVETICA_18);
   } else {
     text(MARGIN, top, gameOverText(), WHITE, GLUT_BITMAP_HELVETICA_18);
   }
-  text(MARGIN, top - LINE_HEIGHT - 4, watch.outcome(), WHITE, GLUT_BITMAP_HELVETICA_12);
+  if (outcome) {
+    text(MARGIN, top - LINE_HEIGHT - 4, watch.outcome(), WHITE, GLUT_BITMAP_HELVETICA_12);
+  }
   if (paused) {
     const std::string line = "Paused.";
     text(v.width - MARGIN - widthOf(line, GLUT_BITMAP_HELVETICA_18), top, line, WHITE,
@@ -217,11 +227,7 @@ void Hud::drawResult(const World& world, bool held) const {
   const int lines = world.getNumPlayers() + (held ? 3 : 2);
   const int panelHeight = lines * LINE_HEIGHT + 2 * MARGIN + 8;
   const int bottom = (v.height - panelHeight) / 2;
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4d(0.0, 0.0, 0.0, 0.6);
-  glRecti(MARGIN * 4, bottom, v.width - MARGIN * 4, bottom + panelHeight);
-  glDisable(GL_BLEND);
+  band(MARGIN * 4, bottom, v.width - MARGIN * 4, bottom + panelHeight);
   int y = bottom + panelHeight - MARGIN - 16;
   int winner = 0;
   for (int seat = 0; seat < world.getNumPlayers(); ++seat) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 extern char** environ;
@@ -287,6 +288,17 @@ Game::Game(const Options& options) {
     if (!options.displayArgument) {
       env.push_back("DISPLAY=" + server_->display());
     }
+    if (options.windowManager) {
+      // Without it the tests that need it fail on what it would have done.
+      startWindowManager();
+    }
+  }
+  for (const std::string& entry : options.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&name](const std::string& e) { return startsWith(e, name.c_str()); }),
+              env.end());
+    env.push_back(entry);
   }
   // The game is the sanitizer build: an address error or undefined behaviour
   // fails the run through its standard error. Leak detection is off for it:
@@ -319,7 +331,37 @@ Game::~Game() {
     child_->kill();
   }
   child_.reset();
+  windowManager_.reset();
   server_.reset();
+}
+
+bool Game::startWindowManager() {
+  std::vector<std::string> env = cleanEnvironment();
+  env.push_back("DISPLAY=" + server_->display());
+  windowManager_.emplace(Child::Options{{"openbox"}, env, ""});
+  windowManager_->closeStdin();
+  // Running once it has claimed the screen and named itself on the root.
+  const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+        std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  std::cerr << "the window manager did not start: " << windowManager_->err() << std::endl;
+  return false;
+}
+
+std::string Game::windowProperties(const std::vector<std::string>& names) const {
+  std::vector<std::string> argv = {"xprop", "-id", window_};
+  argv.insert(argv.end(), names.begin(), names.end());
+  return tool(argv);
+}
+
+void Game::remapWindow() {
+  tool({"xdotool", "windowunmap", "--sync", window_});
+  tool({"xdotool", "windowmap", "--sync", window_});
 }
 
 std::string Game::tool(const std::vector<std::string>& argv) const {
