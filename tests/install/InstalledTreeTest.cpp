@@ -261,12 +261,19 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
       {"NAME", {"brakkafell - turn-based 3D artillery game"}},
       {"SYNOPSIS", {"brakkafell [GLUT OPTION]..."}},
       {"DESCRIPTION", {"two to eight players"}},
-      {"OPTIONS", {"--help", "--version", "-display", "Exit status:"}},
+      {"OPTIONS", {"--help", "--version", "-display"}},
       {"HOW TO PLAY", {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2"}},
       {"EXIT STATUS", {"window was closed", "Window system error:", "player-count prompt"}},
       {"ENVIRONMENT", {"DISPLAY", "ALSA_CARD"}},
       {"FILES", {"stone.bmp", "share/games/brakkafell"}},
   };
+  // The exit statuses are listed once, in the EXIT STATUS section; the page
+  // names no page of its own; the reason follows the error's colon after one
+  // space.
+  EXPECT_EQ(man.out.find("Exit status:"), std::string::npos) << man.out;
+  EXPECT_EQ(man.out.find("brakkafell(6)"), std::string::npos) << man.out;
+  EXPECT_NE(section("EXIT STATUS").find("Window system error: and the reason"), std::string::npos)
+      << section("EXIT STATUS");
   for (const auto& [heading, phrases] : expected) {
     const std::string text = section(heading);
     ASSERT_FALSE(text.empty()) << "no section " << heading << " in\n" << man.out;
