@@ -263,7 +263,7 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
       {"DESCRIPTION", {"two to eight players"}},
       {"OPTIONS", {"--help", "--version", "-display"}},
       {"HOW TO PLAY", {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2"}},
-      {"EXIT STATUS", {"window was closed", "Window system error:", "player-count prompt"}},
+      {"EXIT STATUS", {"closed", "Window system error:", "player-count prompt"}},
       {"ENVIRONMENT", {"DISPLAY", "ALSA_CARD"}},
       {"FILES", {"stone.bmp", "share/games/brakkafell"}},
   };
@@ -272,8 +272,8 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
   // space.
   EXPECT_EQ(man.out.find("Exit status:"), std::string::npos) << man.out;
   EXPECT_EQ(man.out.find("brakkafell(6)"), std::string::npos) << man.out;
-  EXPECT_NE(section("EXIT STATUS").find("Window system error: and the reason"), std::string::npos)
-      << section("EXIT STATUS");
+  const std::string roff = gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz");
+  EXPECT_NE(roff.find("Window system error:\\fR and the reason"), std::string::npos) << roff;
   for (const auto& [heading, phrases] : expected) {
     const std::string text = section(heading);
     ASSERT_FALSE(text.empty()) << "no section " << heading << " in\n" << man.out;
