@@ -3,6 +3,7 @@
 // statuses are written once. It knows the little Markdown the README uses
 // there: paragraphs, fenced blocks, two-column tables and `code`.
 // Usage: brakkafell_manual_sections README OUTPUT ("Heading=MAN SECTION")...
+//        brakkafell_manual_sections --trim PAGE   (see trimPage)
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -127,7 +128,37 @@ bool convert(const std::vector<std::string>& readme, const std::string& title, s
 
 }  // namespace
 
+// The page help2man made, made fit to stand alone: --help's own short list of
+// exit statuses goes (the page's EXIT STATUS section is the one list), and so
+// does each sentence that points to the page itself.
+int trimPage(const char* path) {
+  std::ifstream in(path);
+  std::string page;
+  bool inExitStatus = false;
+  for (std::string text; std::getline(in, text);) {
+    if (text.rfind(".SS", 0) == 0 || text.rfind(".SH", 0) == 0) {
+      inExitStatus = text == ".SS \"Exit status:\"";
+    }
+    if (inExitStatus) {
+      continue;
+    }
+    for (std::size_t at; (at = text.find("brakkafell(6)")) != std::string::npos;) {
+      const std::size_t stop = text.rfind(". ", at);
+      const std::size_t start = stop == std::string::npos ? 0 : stop + 1;
+      const std::size_t end = text.find('.', at);
+      text.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+    }
+    page += text + "\n";
+  }
+  in.close();
+  std::ofstream(path) << page;
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--trim") {
+    return trimPage(argv[2]);
+  }
   if (argc < 4) {
     std::cout << "usage: " << argv[0] << " README OUTPUT Heading=SECTION..." << std::endl;
     return 2;

@@ -18,7 +18,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build/test}
-out=$here/tests/replays
+out=${REPLAY_CORPUS_DIR:-$here/tests/replays}
 player=$build/brakkafell-corpus-player
 checker=$build/brakkafell-check-replay
 export ASAN_OPTIONS=detect_leaks=0
@@ -33,8 +33,10 @@ record() {
     return
   fi
   local status=0
-  "$player" --seed "$seed" --answers "$answers" --style "$style" --rng "$rng" \
-    --record "$scratch/$name.match" --log "$scratch/$name.log" "$@" >"$scratch/$name.out" || status=$?
+  # The answers, comma-separated, one a line (the last without its end).
+  printf '%s' "$answers" | tr ',' '\n' | "$player" --seed "$seed" --style "$style" \
+    --rng "$rng" --record "$scratch/$name.match" --log "$scratch/$name.log" "$@" \
+    >"$scratch/$name.out" || status=$?
   local replayed=0
   "$checker" --log "$scratch/$name.replay-log" "$scratch/$name.match" \
     >"$scratch/$name.replay" || replayed=$?

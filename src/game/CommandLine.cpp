@@ -24,6 +24,8 @@ constexpr std::string_view HELP_TEXT =
     "\n"
     "Options:\n"
     "      --help     display this help and exit\n"
+    "      --hud      also show the question, the turn, the aim, the shots and the\n"
+    "                 result in the window (the menu entry starts the game so)\n"
     "      --version  output version information and exit\n"
     "\n"
     "Any other argument goes to GLUT, for example:\n"

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include "game/WindowIdentity.h"
 #include "shell/GameLoop.h"
 #include "shell/WindowSystemMessages.h"
 
@@ -16,6 +17,7 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutInit(argc, argv);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutCreateWindow("Brakkafell");
+  setWindowIdentity();
 
   glutDisplayFunc(displayCallback);
   glutReshapeFunc(reshape);

@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
   brakkafell::help();
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
+  if (options.hud) {
+    brakkafell::showHud();
+  }
+  if (options.hud || options.record) {
+    glutCloseFunc(brakkafell::windowClosed);
+  }
   brakkafell::read();
   glutMainLoop();
   return 0;

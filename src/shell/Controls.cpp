@@ -34,14 +34,22 @@ void placeCamera() {
 }
 
 void display() {
-  // Before the players are known there is nothing to draw (the window may be
+  // Before the players are known the window shows the sky (it is served and
   // exposed while the console waits).
   if (!GameWorld) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (hud) {
+      hud->drawPrompt();
+    }
+    glutSwapBuffers();
     return;
   }
   placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
+  if (hud) {
+    hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
+  }
   glutSwapBuffers();
 }
 
@@ -110,7 +118,13 @@ void performOperation(MatchOperation operation) {
 }
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
+  if (heldExitStatus) {
+    std::exit(*heldExitStatus);
+  }
   if (!GameWorld) {
+    if (hud && key >= '0' + MIN_PLAYERS && key <= '0' + World::MAX_PLAYERS) {
+      windowAnswer = key - '0';
+    }
     return;
   }
   if (watcherTakesKey(key)) {

@@ -1,6 +1,7 @@
 #include "shell/GameLoop.h"
 
 #include <GL/freeglut.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "shell/ConsoleInput.h"
 #include "shell/RecordedMatch.h"
 
 namespace brakkafell {
@@ -16,6 +18,9 @@ std::unique_ptr<World> GameWorld;
 bool again = true;
 bool step = false;
 long long stepsTaken = 0;
+std::unique_ptr<Hud> hud;
+std::optional<int> windowAnswer;
+std::optional<int> heldExitStatus;
 int windowWidth = 400;
 int windowHeight = 400;
 
@@ -74,8 +79,16 @@ void read() {
   if (answerPromptFromReplay()) {
     return;
   }
+  ConsoleInput console(STDIN_FILENO, hud ? +[] { return windowAnswer.has_value(); } : nullptr);
+  std::istream in(&console);
+  // Reading flushes the pending prompt, as std::cin would.
+  in.tie(&std::cout);
   int prompts = 0;
-  const std::optional<int> players = askNumberOfPlayers(std::cin, std::cout, &prompts);
+  std::optional<int> players = askNumberOfPlayers(in, std::cout, &prompts);
+  if (windowAnswer) {
+    // The window answered while the console's word was still unfinished.
+    players = windowAnswer;
+  }
   if (!players) {
     promptInputEnded(prompts);
     std::exit(END_OF_INPUT_STATUS);
@@ -89,13 +102,32 @@ void read() {
   glutPostRedisplay();
 }
 
+void showHud() {
+  hud = std::make_unique<Hud>();
+  // Game over's lines, cue and status stay as they are; only the end waits.
+  World::setExitHandler([](int status) { heldExitStatus = status; });
+}
+
+void windowClosed() {
+  matchWindowClosed();
+  if (heldExitStatus) {
+    std::exit(*heldExitStatus);
+  }
+}
+
 void timeStep(int /*value*/) {
-  if (GameWorld && replayTick() && (again || step)) {
+  if (GameWorld && !heldExitStatus && replayTick() && (again || step)) {
     const int previousPlayer = GameWorld->getCurrentPlayer();
+    if (hud) {
+      hud->observe(*GameWorld);
+    }
     beforeMatchStep();
     GameWorld->step();
     ++stepsTaken;
     step = false;
+    if (hud) {
+      hud->observe(*GameWorld);
+    }
     afterMatchStep(previousPlayer);
   }
   // The one chain of ticks: pausing only makes them skip the step.

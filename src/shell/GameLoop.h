@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "hud/Hud.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -19,6 +20,16 @@ extern bool step;
 // How many steps the World has taken: an operation on the match happens "at"
 // this count, between that step and the next.
 extern long long stepsTaken;
+// The in-window display (--hud), when it is on. The window then answers the
+// prompt too (the keys 2..8 typed into it), and the end of standard input no
+// longer ends the game while the window is open; at game over the finished
+// match stays in the window until a key or the window's closing ends the game,
+// with game over's status.
+extern std::unique_ptr<Hud> hud;
+// The number of players typed into the window, once it has answered.
+extern std::optional<int> windowAnswer;
+// Game over's exit status while the window holds the finished match.
+extern std::optional<int> heldExitStatus;
 // The window's size at start, in pixels.
 extern int windowWidth;
 extern int windowHeight;
@@ -39,8 +50,18 @@ constexpr int END_OF_INPUT_STATUS = 2;
 std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out, int* prompts = nullptr);
 
 // Asks on the console for the number of players and creates the World; at the
-// end of standard input the program ends with END_OF_INPUT_STATUS.
+// end of standard input the program ends with END_OF_INPUT_STATUS. While the
+// console waits, the window is served: it is drawn, and closing it ends the
+// game. With the display on, the first answer, console's or window's, counts.
 void read();
+
+// Turns the in-window display on; before read().
+void showHud();
+
+// GLUT's close callback, registered with the display on or a match being
+// recorded: the record file gets its end line; a held match ends with its
+// status; otherwise GLUT ends the game as it always does (status 0).
+void windowClosed();
 
 // The GLUT timer callback, every 1 ms: one World::step while the game runs or
 // once on a single-step request, then the next tick is armed.

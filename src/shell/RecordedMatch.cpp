@@ -39,12 +39,6 @@ void checkRecorder() {
   }
 }
 
-void windowClosedWhileRecording() {
-  if (recorder && GameWorld) {
-    recorder->windowClosed(*GameWorld, stepsTaken);
-  }
-}
-
 }  // namespace
 
 std::optional<RecordingProblem> recordMatchTo(const std::string& path,
@@ -64,6 +58,10 @@ std::optional<RecordingProblem> replayMatchFrom(const std::string& path) {
   }
   playback = std::make_unique<MatchPlayback>(std::move(*read.recording));
   return std::nullopt;
+}
+
+bool recordingMatch() {
+  return recorder != nullptr;
 }
 
 bool replayingMatch() {
@@ -99,7 +97,6 @@ bool answerPromptFromReplay() {
 void playersAnswered(int prompts) {
   if (recorder) {
     recorder->matchBegins(prompts, *GameWorld);
-    glutCloseFunc(windowClosedWhileRecording);
     checkRecorder();
   }
 }
@@ -108,6 +105,14 @@ void promptInputEnded(int prompts) {
   if (recorder) {
     recorder->inputEnded(prompts);
     checkRecorder();
+  }
+}
+
+void matchWindowClosed() {
+  // Before the match (at the prompt) there is nothing to end: the file then
+  // stops in its header, and a replay refuses it.
+  if (recorder && GameWorld) {
+    recorder->windowClosed(*GameWorld, stepsTaken);
   }
 }
 

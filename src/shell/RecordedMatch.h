@@ -26,6 +26,10 @@ bool answerPromptFromReplay();
 void playersAnswered(int prompts);
 void promptInputEnded(int prompts);
 
+// The window is closing (windowClosed): the record file's end line.
+void matchWindowClosed();
+bool recordingMatch();
+
 // performOperation and the keyboard's help screen report what they did.
 void matchOperationPerformed(MatchOperation operation);
 void helpKeyPressed();

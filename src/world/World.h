@@ -51,6 +51,12 @@ class World {
   // the product with INDEX_FACTOR truncated, so 1.0 gives 2, not 3.
   static int heightIndex(double coord);
 
+  // How game over ends the process once its lines are written and its cue
+  // has played: std::exit with the status when null (at start), else this
+  // handler, after which step returns. A game that holds the finished match
+  // in its window ends the process itself.
+  static void setExitHandler(void (*handler)(int status)) { exitHandler = handler; }
+
   void step();
   void detect();
   void display() const;

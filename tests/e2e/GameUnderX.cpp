@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 extern char** environ;
@@ -34,6 +35,17 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 // gone away is only an empty picture here.
 int ignoreXError(Display*, XErrorEvent*) {
   return 0;
+}
+
+// The match's first frame: the sky above and the ground below. While the
+// prompt waits, the window shows the sky alone.
+bool showsTheMatch(const Picture& picture) {
+  if (picture.width <= 0 || !(picture.at(2, 2) == SKY)) {
+    return false;
+  }
+  const auto sky = std::count_if(picture.pixels.begin(), picture.pixels.end(),
+                                 [](std::uint32_t p) { return p == 0xA6BFFF; });
+  return sky < static_cast<long>(picture.pixels.size()) * 9 / 10;
 }
 
 bool startsWith(const std::string& text, const char* prefix) {
@@ -276,6 +288,17 @@ Game::Game(const Options& options) {
     if (!options.displayArgument) {
       env.push_back("DISPLAY=" + server_->display());
     }
+    if (options.windowManager) {
+      // Without it the tests that need it fail on what it would have done.
+      startWindowManager();
+    }
+  }
+  for (const std::string& entry : options.environment) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&name](const std::string& e) { return startsWith(e, name.c_str()); }),
+              env.end());
+    env.push_back(entry);
   }
   // The game is the sanitizer build: an address error or undefined behaviour
   // fails the run through its standard error. Leak detection is off for it:
@@ -308,7 +331,37 @@ Game::~Game() {
     child_->kill();
   }
   child_.reset();
+  windowManager_.reset();
   server_.reset();
+}
+
+bool Game::startWindowManager() {
+  std::vector<std::string> env = cleanEnvironment();
+  env.push_back("DISPLAY=" + server_->display());
+  windowManager_.emplace(Child::Options{{"openbox"}, env, ""});
+  windowManager_->closeStdin();
+  // Running once it has claimed the screen and named itself on the root.
+  const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (tool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+        std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  std::cerr << "the window manager did not start: " << windowManager_->err() << std::endl;
+  return false;
+}
+
+std::string Game::windowProperties(const std::vector<std::string>& names) const {
+  std::vector<std::string> argv = {"xprop", "-id", window_};
+  argv.insert(argv.end(), names.begin(), names.end());
+  return tool(argv);
+}
+
+void Game::remapWindow() {
+  tool({"xdotool", "windowunmap", "--sync", window_});
+  tool({"xdotool", "windowmap", "--sync", window_});
 }
 
 std::string Game::tool(const std::vector<std::string>& argv) const {
@@ -340,7 +393,7 @@ bool Game::waitFor(bool firstFrame) {
     }
     if (!window_.empty()) {
       const Picture picture = firstFrame ? screenshot() : Picture{};
-      if (!firstFrame || (picture.width > 0 && picture.at(2, 2) == SKY)) {
+      if (!firstFrame || showsTheMatch(picture)) {
         pointAtWindow();
         return true;
       }

@@ -115,6 +115,12 @@ class Game {
     std::string workingDirectory;
     // The display is named by -display on the command line, not by DISPLAY.
     bool displayArgument = false;
+    // A real window manager (openbox) runs on the display before the game
+    // starts, and places, focuses and decorates its window.
+    bool windowManager = false;
+    // NAME=value entries for the program's environment, each replacing the
+    // variable of that name.
+    std::vector<std::string> environment;
   };
 
   Game() : Game(Options{}) {}
@@ -133,7 +139,8 @@ class Game {
     return child_->waitExit(timeout);
   }
 
-  // Waits until the window shows its first frame; false if it never does.
+  // Waits until the window shows the match's first frame, the ground under the
+  // sky (at the prompt it shows the sky alone); false if it never does.
   bool waitForFirstFrame();
   // Waits until the window exists (drawn or not) and points at it.
   bool waitForWindow();
@@ -146,13 +153,19 @@ class Game {
   // Ends the X server under the running game, as when a session goes away.
   void stopXServer() { server_.reset(); }
   Picture screenshot() const;
+  // What xprop says of the game's window for these properties.
+  std::string windowProperties(const std::vector<std::string>& names) const;
+  // Unmaps the window and maps it again: it is then exposed afresh.
+  void remapWindow();
 
  private:
   std::string tool(const std::vector<std::string>& argv) const;
+  bool startWindowManager();
   void pointAtWindow();
   bool waitFor(bool firstFrame);
 
   std::optional<XServer> server_;
+  std::optional<Child> windowManager_;
   std::optional<Child> child_;
   std::string window_;
 };

@@ -2,8 +2,13 @@
 // game itself, from a folder that has nothing to do with it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "InstalledTree.h"
@@ -28,6 +33,8 @@ const std::string HELP =
     "\n"
     "Options:\n"
     "      --help     display this help and exit\n"
+    "      --hud      also show the question, the turn, the aim, the shots and the\n"
+    "                 result in the window (the menu entry starts the game so)\n"
     "      --version  output version information and exit\n"
     "\n"
     "Any other argument goes to GLUT, for example:\n"
@@ -148,6 +155,93 @@ TEST(InstalledCommand, PassesItsArgumentsToGlut) {
   game.closeWindow();
   EXPECT_EQ(game.waitExit(), 0);
   EXPECT_EQ(game.err(), "");
+}
+
+// The programs whose parent is this process, by their command lines.
+std::vector<std::pair<pid_t, std::vector<std::string>>> children() {
+  std::vector<std::pair<pid_t, std::vector<std::string>>> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    std::istringstream rest(close == std::string::npos ? "" : text.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent != ::getpid()) {
+      continue;
+    }
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::vector<std::string> argv;
+    for (std::string arg; std::getline(cmdline, arg, '\0');) {
+      argv.push_back(arg);
+    }
+    found.push_back({static_cast<pid_t>(std::stoi(name)), argv});
+  }
+  return found;
+}
+
+// The menu entry started as a desktop starts it (dex), with no terminal and
+// nothing on standard input: the game asks in its window, and a match played
+// there ends held, then with status 1 at a key.
+TEST(InstalledMenuEntry, PlaysAMatchInTheWindowWithNoTerminal) {
+  // dex leaves the game behind as it ends; the game then becomes this
+  // process's child, whose status can be read.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  EmptyFolder folder;
+  Game::Options options;
+  options.program = "dex";
+  options.arguments = {PREFIX + "/" + MENU_ENTRY};
+  options.workingDirectory = folder.path();
+  options.windowManager = true;
+  options.environment = {"PATH=" + PREFIX + "/games:/usr/bin:/bin"};
+  Game desktop(options);
+  desktop.process().closeStdin();
+  ASSERT_TRUE(desktop.waitForWindow()) << desktop.out() << desktop.err();
+
+  pid_t game = -1;
+  for (int i = 0; i < 200 && game < 0; ++i) {
+    for (const auto& [pid, argv] : children()) {
+      if (!argv.empty() && argv[0].find("lib/games/brakkafell/brakkafell") != std::string::npos) {
+        game = pid;
+        // What ps shows: the program by its clean path, with the option.
+        EXPECT_EQ(argv,
+                  (std::vector<std::string>{PREFIX + "/lib/games/brakkafell/brakkafell", "--hud"}));
+      }
+    }
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  ASSERT_GT(game, 0) << "the game is not this process's child once dex has ended";
+
+  desktop.keys({"2"});
+  ASSERT_TRUE(desktop.waitForFirstFrame()) << desktop.out() << desktop.err();
+  // Red fires straight up and falls on itself: Green wins.
+  desktop.keys({"space"});
+  const std::string end = "Green killed 0 enemy tanks.\n\n";
+  ASSERT_TRUE(desktop.waitForOutput(end)) << desktop.out();
+  std::this_thread::sleep_for(milliseconds(500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(game, &status, WNOHANG), 0) << "the result was not held";
+  desktop.keys({"x"});
+  ASSERT_EQ(::waitpid(game, &status, 0), game);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(desktop.waitExit(), 0);
+  EXPECT_EQ(desktop.out(), e2e::controlsScreen() + e2e::PROMPT +
+                               "imageIdx == 261900\n"
+                               "Red has committed suicide!\n"
+                               "Game Over.  Green is the winner!\n"
+                               "\n"
+                               "The scores for each of the players are as follows: \n"
+                               "\n"
+                               "Red killed 1 enemy tanks.\n" +
+                               end);
+  EXPECT_EQ(desktop.err(), "");
+  EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 }  // namespace

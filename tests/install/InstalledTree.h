@@ -11,6 +11,10 @@ namespace brakkafell::install {
 inline const std::string STAGE = BRAKKAFELL_STAGE;
 inline const std::string PREFIX = STAGE + "/usr";
 inline const std::string COMMAND = PREFIX + "/games/brakkafell";
+// The menu entry and the metadata are named by the AppStream id.
+inline const std::string APPSTREAM_ID = "org.example.brakkafell";
+inline const std::string MENU_ENTRY = "share/applications/" + APPSTREAM_ID + ".desktop";
+inline const std::string METAINFO = "share/metainfo/" + APPSTREAM_ID + ".metainfo.xml";
 
 struct Finished {
   int status = -1;

@@ -38,7 +38,7 @@ std::string gunzip(const std::string& path) {
 }
 
 struct InstalledFile {
-  const char* path;  // under the prefix
+  std::string path;  // under the prefix
   fs::perms mode;
 };
 
@@ -49,8 +49,8 @@ const std::vector<InstalledFile> FILES = {
     {"games/brakkafell", EXECUTABLE},
     {"lib/games/brakkafell/brakkafell", EXECUTABLE},
     {"share/games/brakkafell/stone.bmp", DATA},
-    {"share/applications/brakkafell.desktop", DATA},
-    {"share/metainfo/brakkafell.metainfo.xml", DATA},
+    {MENU_ENTRY, DATA},
+    {METAINFO, DATA},
     {"share/icons/hicolor/48x48/apps/brakkafell.png", DATA},
     {"share/icons/hicolor/128x128/apps/brakkafell.png", DATA},
     {"share/icons/hicolor/256x256/apps/brakkafell.png", DATA},
@@ -87,8 +87,8 @@ TEST(InstalledTree, HoldsEachFileWhereTheSystemLooksForItAndNothingElse) {
 TEST(InstalledTree, NoTextNamesTheBuildOrTheSourceTree) {
   const std::vector<std::string> texts = {
       contents(PREFIX + "/games/brakkafell"),
-      contents(PREFIX + "/share/applications/brakkafell.desktop"),
-      contents(PREFIX + "/share/metainfo/brakkafell.metainfo.xml"),
+      contents(PREFIX + "/" + MENU_ENTRY),
+      contents(PREFIX + "/" + METAINFO),
       gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz"),
       gunzip(PREFIX + "/share/doc/brakkafell/changelog.gz"),
   };
@@ -144,25 +144,36 @@ TEST(InstalledTree, TheCommandWorksMovedLinkedAndFoundOnThePath) {
 }
 
 TEST(InstalledTree, TheMenuEntryAndTheMetadataPassTheirValidators) {
-  const Finished desktop =
-      run({"desktop-file-validate", PREFIX + "/share/applications/brakkafell.desktop"});
+  const Finished desktop = run({"desktop-file-validate", PREFIX + "/" + MENU_ENTRY});
   EXPECT_EQ(desktop.status, 0) << desktop.out << desktop.err;
   EXPECT_EQ(desktop.out + desktop.err, "");
 
-  const Finished metadata = run({"appstreamcli", "validate", "--no-net", "--pedantic",
-                                 PREFIX + "/share/metainfo/brakkafell.metainfo.xml"});
-  ASSERT_NE(metadata.status, -1);
-  // The one warning accepted: the id is the game's name, as its files are
-  // named, rather than a reverse domain name the game does not own.
-  std::vector<std::string> findings;
-  for (const std::string& line : lines(metadata.out + metadata.err)) {
-    if (line.size() > 2 && line[1] == ':' && line[0] != ' ') {
-      findings.push_back(line);
-    }
+  // Not a single finding, not even a pedantic one; the metadata names no
+  // address to fetch.
+  const Finished metadata =
+      run({"appstreamcli", "validate", "--pedantic", "--no-color", PREFIX + "/" + METAINFO});
+  EXPECT_EQ(metadata.status, 0) << metadata.out << metadata.err;
+  EXPECT_EQ(metadata.out + metadata.err, "\u2714 Validation was successful.\n");
+  EXPECT_EQ(contents(PREFIX + "/" + METAINFO).find("http"), std::string::npos);
+}
+
+// The menu entry starts the game without a terminal, with the display on, and
+// names the window's class so that task bars match the two.
+TEST(InstalledTree, TheMenuEntryPlaysInTheWindowAlone) {
+  const std::vector<std::string> entry = lines(contents(PREFIX + "/" + MENU_ENTRY));
+  const auto has = [&entry](const std::string& line) {
+    return std::find(entry.begin(), entry.end(), line) != entry.end();
+  };
+  for (const char* line :
+       {"Exec=brakkafell --hud", "Terminal=false", "StartupWMClass=Brakkafell", "Icon=brakkafell",
+        "Actions=computer;", "[Desktop Action computer]", "Name=Play against the computer",
+        "Exec=brakkafell --hud --computer green"}) {
+    EXPECT_TRUE(has(line)) << line;
   }
-  EXPECT_EQ(findings,
-            std::vector<std::string>{"W: brakkafell:3: cid-desktopapp-is-not-rdns brakkafell"})
-      << metadata.out << metadata.err;
+  const std::string metainfo = contents(PREFIX + "/" + METAINFO);
+  EXPECT_NE(metainfo.find("<id>" + APPSTREAM_ID + "</id>"), std::string::npos);
+  EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">" + APPSTREAM_ID + ".desktop<"),
+            std::string::npos);
 }
 
 TEST(InstalledTree, IconsHaveTheSizeOfTheirFolder) {
@@ -250,12 +261,19 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
       {"NAME", {"brakkafell - turn-based 3D artillery game"}},
       {"SYNOPSIS", {"brakkafell [GLUT OPTION]..."}},
       {"DESCRIPTION", {"two to eight players"}},
-      {"OPTIONS", {"--help", "--version", "-display", "Exit status:"}},
+      {"OPTIONS", {"--help", "--version", "-display"}},
       {"HOW TO PLAY", {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2"}},
-      {"EXIT STATUS", {"window was closed", "Window system error:", "player-count prompt"}},
+      {"EXIT STATUS", {"closed", "Window system error:", "player-count prompt"}},
       {"ENVIRONMENT", {"DISPLAY", "ALSA_CARD"}},
       {"FILES", {"stone.bmp", "share/games/brakkafell"}},
   };
+  // The exit statuses are listed once, in the EXIT STATUS section; the page
+  // names no page of its own; the reason follows the error's colon after one
+  // space.
+  EXPECT_EQ(man.out.find("Exit status:"), std::string::npos) << man.out;
+  EXPECT_EQ(man.out.find("brakkafell(6)"), std::string::npos) << man.out;
+  const std::string roff = gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz");
+  EXPECT_NE(roff.find("Window system error:\\fR and the reason"), std::string::npos) << roff;
   for (const auto& [heading, phrases] : expected) {
     const std::string text = section(heading);
     ASSERT_FALSE(text.empty()) << "no section " << heading << " in\n" << man.out;

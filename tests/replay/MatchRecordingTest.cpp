@@ -1,6 +1,7 @@
 // The recorder and the playback around a real World on the headless GL
 // context: what a played match writes, and a replay held to it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -53,7 +54,7 @@ class MatchRecording : public testing::Test {
  protected:
   void SetUp() override {
     BRAKKAFELL_REQUIRE_GL(gl);
-    path = testing::TempDir() + "match-recording-test.match";
+    path = testing::TempDir() + "match-recording-test-" + std::to_string(getpid()) + ".match";
   }
   void TearDown() override { std::remove(path.c_str()); }
 

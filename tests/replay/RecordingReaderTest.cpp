@@ -1,6 +1,7 @@
 #include "replay/RecordingReader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -228,7 +229,8 @@ TEST(RecordingReader, AFileThatCannotBeOpenedOrReadIsStatus66) {
 }
 
 TEST(RecordingReader, ReadsAFileAsItsText) {
-  const std::string path = testing::TempDir() + "reader-test.match";
+  const std::string path =
+      testing::TempDir() + "reader-test-" + std::to_string(getpid()) + ".match";
   {
     std::ofstream out(path);
     out << HEADER << "op 4 fire\n";

@@ -325,12 +325,28 @@ TEST(PlaceCamera, FollowsZoomPanAndTheAngles) {
 
 using Display = test::ShellWithWorld;
 
-TEST(DisplayWithoutWorld, DrawsNothing) {
-  // The window can be exposed while the console still waits for the players.
+TEST(DisplayWithoutWorld, ShowsTheSkyAloneOrTheQuestion) {
+  // The window is served and exposed while the console waits for the players.
+  test::HeadlessGL gl;
+  BRAKKAFELL_REQUIRE_GL(gl);
+  for (const bool withHud : {false, true}) {
+    test::resetShell();
+    if (withHud) {
+      hud = std::make_unique<Hud>();
+    }
+    glClearColor(0.65f, 0.75f, 1.0f, 0.0f);
+    display();
+    EXPECT_EQ(test::glutCalls().swapBuffers, 1);
+    EXPECT_EQ(test::glutCalls().postRedisplay, 0);
+    EXPECT_TRUE(test::glutCalls().spheres.empty());
+    EXPECT_EQ(gl.pixel(2, 2), (std::array<std::uint8_t, 4>{166, 191, 255, 0}));
+    // With the display on, the question is asked in the window too.
+    ASSERT_EQ(test::glutCalls().texts.size(), withHud ? 2u : 0u);
+    if (withHud) {
+      EXPECT_EQ(test::glutCalls().texts[0].text, "How many players? Press 2 to 8.");
+    }
+  }
   test::resetShell();
-  display();
-  EXPECT_EQ(test::glutCalls().swapBuffers, 0);
-  EXPECT_EQ(test::glutCalls().postRedisplay, 0);
 }
 
 TEST_F(Display, ClearsDrawsTheMatchAndSwapsOnce) {

@@ -4,6 +4,8 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -68,20 +70,30 @@ INSTANTIATE_TEST_SUITE_P(
                     // A last number without its newline still counts.
                     PromptCase{"3", 3, 1}));
 
-// Sends std::cin's reads to a string while it lives.
-class CinFrom {
+// Standard input (the file descriptor the prompt reads) is a pipe holding
+// the text, then its end, while this lives.
+class StdinFrom {
  public:
-  explicit CinFrom(const std::string& text) : text_(text), previous_(std::cin.rdbuf(&text_)) {}
-  ~CinFrom() {
-    std::cin.rdbuf(previous_);
-    std::cin.clear();
+  explicit StdinFrom(const std::string& text) : saved_(::dup(STDIN_FILENO)) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return;
+    }
+    EXPECT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(ends[1]);
+    ::dup2(ends[0], STDIN_FILENO);
+    ::close(ends[0]);
   }
-  CinFrom(const CinFrom&) = delete;
-  CinFrom& operator=(const CinFrom&) = delete;
+  ~StdinFrom() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+  }
+  StdinFrom(const StdinFrom&) = delete;
+  StdinFrom& operator=(const StdinFrom&) = delete;
 
  private:
-  std::stringbuf text_;
-  std::streambuf* previous_;
+  int saved_;
 };
 
 TEST(Read, CreatesTheWorldForTheFirstValidAnswer) {
@@ -90,7 +102,7 @@ TEST(Read, CreatesTheWorldForTheFirstValidAnswer) {
   test::resetShell();
   CueRecorder cues;
   {
-    CinFrom input("abc\n1\n3\n");
+    StdinFrom input("abc\n1\n3\n");
     test::ConsoleCapture console;
     read();
     EXPECT_EQ(console.text().substr(0, 3 * PROMPT.size()), prompts(3));
@@ -106,7 +118,7 @@ TEST(Read, CreatesTheWorldForTheFirstValidAnswer) {
 
 TEST(Read, EndsTheProgramWithStatusTwoAtTheEndOfInput) {
   const test::ChildResult child = test::runInChild([] {
-    CinFrom input("1\n");
+    StdinFrom input("1\n");
     read();
   });
   EXPECT_TRUE(child.exited);

@@ -21,6 +21,10 @@ inline void resetShell() {
   again = true;
   step = false;
   camera = OrbitCamera{};
+  hud.reset();
+  windowAnswer.reset();
+  heldExitStatus.reset();
+  World::setExitHandler(nullptr);
   resetGlutCalls();
 }
 

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <memory>
+#include <string>
 
 namespace brakkafell::test {
 
@@ -30,6 +31,10 @@ using brakkafell::test::glutCalls;
 
 extern "C" {
 
+// The fonts are only told apart by their addresses.
+void* glutBitmapHelvetica12 = nullptr;
+void* glutBitmapHelvetica18 = nullptr;
+
 void glutSolidSphere(double radius, GLint slices, GLint stacks) {
   brakkafell::test::SphereCall call{radius, slices, stacks, {}, {}};
   glGetFloatv(GL_MODELVIEW_MATRIX, call.modelview.data());
@@ -54,8 +59,16 @@ void glutMainLoopEvent(void) {
   ++glutCalls().mainLoopEvents;
 }
 
-void glutCloseFunc(void (*callback)(void)) {
-  glutCalls().closeCallback = callback;
+void glutBitmapString(void* /*font*/, const unsigned char* string) {
+  brakkafell::test::TextCall call{reinterpret_cast<const char*>(string), {}, {}};
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, call.position.data());
+  glGetFloatv(GL_CURRENT_RASTER_COLOR, call.color.data());
+  glutCalls().texts.push_back(call);
+}
+
+int glutBitmapLength(void* /*font*/, const unsigned char* string) {
+  return static_cast<int>(std::string(reinterpret_cast<const char*>(string)).size()) *
+         brakkafell::test::STAND_IN_CHARACTER_WIDTH;
 }
 
 void glutTimerFunc(unsigned int time, void (*callback)(int), int value) {

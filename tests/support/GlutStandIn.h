@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace brakkafell::test {
@@ -25,13 +26,24 @@ struct TimerCall {
   int value;
 };
 
+// Text drawn in a bitmap font: where the raster position was and in which
+// colour (GL's current raster position and colour at the call).
+struct TextCall {
+  std::string text;
+  std::array<float, 4> position;
+  std::array<float, 4> color;
+};
+
+// Each character of a bitmap font is this wide in the stand-in.
+constexpr int STAND_IN_CHARACTER_WIDTH = 7;
+
 struct GlutCalls {
   int postRedisplay = 0;
   int swapBuffers = 0;
   int mainLoopEvents = 0;
   std::vector<SphereCall> spheres;
   std::vector<TimerCall> timers;
-  void (*closeCallback)() = nullptr;
+  std::vector<TextCall> texts;
 };
 
 // The calls recorded since the last reset.

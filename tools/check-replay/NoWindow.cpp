@@ -2,33 +2,22 @@
 // played or checked without a window needs them. Nothing is shown, so
 // redisplays, swaps, spheres and window events are nothing; the ticks are
 // driven by the program's own loop, so no timer is kept.
-#include "NoWindow.h"
-
 #include <GL/freeglut.h>
 
-namespace {
-
-void (*closeCallback)() = nullptr;
-
-}  // namespace
-
-namespace brakkafell {
-
-void (*windowCloseCallback())() {
-  return closeCallback;
-}
-
-}  // namespace brakkafell
-
 extern "C" {
+
+// The fonts the in-window display names (it is never on here).
+void* glutBitmapHelvetica12 = nullptr;
+void* glutBitmapHelvetica18 = nullptr;
 
 void glutSolidSphere(double, GLint, GLint) {}
 void glutPostRedisplay(void) {}
 void glutSwapBuffers(void) {}
 void glutMainLoopEvent(void) {}
 void glutTimerFunc(unsigned int, void (*)(int), int) {}
-void glutCloseFunc(void (*callback)(void)) {
-  closeCallback = callback;
+void glutBitmapString(void*, const unsigned char*) {}
+int glutBitmapLength(void*, const unsigned char*) {
+  return 0;
 }
 
 }  // extern "C"

@@ -99,12 +99,49 @@ void gameWithSphereListsFrame() {
   drawSpheresFromLists(false);
 }
 
+// The in-window display as --hud shows it, with Red's last shot on the ground
+// (made in a match of its own, so that the measured one still waits for Red).
+std::unique_ptr<brakkafell::Hud> measuredHud;
+
+void prepareHud() {
+  measuredHud = std::make_unique<brakkafell::Hud>();
+  std::ostringstream silenced;
+  std::streambuf* const console = std::cout.rdbuf(silenced.rdbuf());
+  brakkafell::World shot(2);
+  for (int i = 0; i < 24; ++i) {
+    shot.upPhi();
+  }
+  shot.upTheta();
+  shot.upTheta();
+  shot.fire();
+  for (int i = 0; i < 200 && shot.getCurrentPlayer() == 0; ++i) {
+    measuredHud->observe(shot);
+    shot.step();
+    measuredHud->observe(shot);
+  }
+  std::cout.rdbuf(console);
+}
+
+void gameWithHudFrame() {
+  brakkafell::hud = std::move(measuredHud);
+  brakkafell::display();
+  measuredHud = std::move(brakkafell::hud);
+}
+
 struct Variant {
   const char* name;
   void (*frame)();
 };
 
-enum VariantIndex { GAME, GROUND, GROUND_LIST, CLEAR_SWAP, GAME_SPHERE_LISTS, VARIANT_COUNT };
+enum VariantIndex {
+  GAME,
+  GROUND,
+  GROUND_LIST,
+  CLEAR_SWAP,
+  GAME_SPHERE_LISTS,
+  GAME_HUD,
+  VARIANT_COUNT
+};
 
 constexpr std::array<Variant, VARIANT_COUNT> VARIANTS{{
     {"game frame", gameFrame},
@@ -112,6 +149,7 @@ constexpr std::array<Variant, VARIANT_COUNT> VARIANTS{{
     {"ground from a display list", groundListFrame},
     {"clear and swap", clearSwapFrame},
     {"game frame, spheres from lists", gameWithSphereListsFrame},
+    {"game frame with the display (--hud)", gameWithHudFrame},
 }};
 
 struct Sample {
@@ -208,6 +246,7 @@ void report() {
   printRatio("game frame / ground from a display list", GAME, GROUND_LIST);
   printRatio("game frame / clear and swap", GAME, CLEAR_SWAP);
   printRatio("game frame, spheres from lists / game frame", GAME_SPHERE_LISTS, GAME);
+  printRatio("game frame with the display / game frame", GAME_HUD, GAME);
   std::cout << std::flush;
 }
 
@@ -285,6 +324,7 @@ int main(int argc, char** argv) {
   brakkafell::sendFacets(terrain.getGrid(), terrain.getGridSize());
   glEndList();
 
+  prepareHud();
   glutPostRedisplay();
   glutMainLoop();
   return 0;

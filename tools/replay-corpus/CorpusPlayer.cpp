@@ -1,8 +1,9 @@
 // brakkafell-corpus-player: plays one match without a window, through the
 // game's own shell with --record on, the keys pressed by a scripted player
 // of its own, and the clock that seeds the placement set to a chosen second.
-// Its standard output is the match's console transcript and its log the
-// cues and turns (MatchLog): what tests/replays/ keeps beside each recording.
+// It answers the prompt from standard input, as the game does; its standard
+// output is the match's console transcript and its log the cues and turns
+// (MatchLog): what tests/replays/ keeps beside each recording.
 // Run by tools/replay-corpus.sh, once per match of the corpus; the recordings
 // are then never written again.
 #include <unistd.h>
@@ -20,7 +21,6 @@
 
 #include "HeadlessContext.h"
 #include "MatchLog.h"
-#include "NoWindow.h"
 #include "ScriptedPlayer.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
   using namespace brakkafell;
   std::string record;
   std::string log;
-  std::string answers;
   std::optional<std::string> computer;
   ScriptedPlayer::Options play;
   long long killAfterTurn = -1;
@@ -56,8 +55,6 @@ int main(int argc, char** argv) {
     const std::string value(argv[i + 1]);
     if (name == "--seed") {
       clockSecond = static_cast<std::time_t>(std::stoll(value));
-    } else if (name == "--answers") {
-      answers = value;
     } else if (name == "--record") {
       record = value;
     } else if (name == "--log") {
@@ -81,14 +78,6 @@ int main(int argc, char** argv) {
     std::cerr << "brakkafell-corpus-player: --record FILE is needed\n";
     return 64;
   }
-  // The prompt's answers, one per line ("1\n9\n3" asks three times).
-  std::string lines;
-  for (const char c : answers) {
-    lines += c == ',' ? '\n' : c;
-  }
-  std::istringstream input(lines);
-  std::cin.rdbuf(input.rdbuf());
-
   static MatchLog matchLog;
   if (!matchLog.open(log)) {
     std::cerr << "brakkafell-corpus-player: cannot create " << log << "\n";
@@ -122,11 +111,9 @@ int main(int argc, char** argv) {
       std::raise(SIGKILL);
     }
     if (matchLog.turns() == closeAfterTurn) {
-      // As the window manager closes the window: freeglut runs the callback
-      // and ends the program with status 0.
-      if (void (*close)() = windowCloseCallback()) {
-        close();
-      }
+      // As the window manager closes the window: freeglut runs the game's
+      // close callback and ends the program with status 0.
+      windowClosed();
       std::exit(0);
     }
     if (stepsTaken > 400000) {
