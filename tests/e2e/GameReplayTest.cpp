@@ -129,6 +129,36 @@ TEST_F(RecordedMatch, AReplayThatDiffersStopsAtTheFirstTurnThatDiffers) {
   std::remove(changed.c_str());
 }
 
+TEST(RecordedGame, ClosedInMidMatchReplaysToItsCloseAndStatusZero) {
+  const std::string path = testing::TempDir() + "e2e-closed-" + std::to_string(getpid()) + ".match";
+  std::string transcript;
+  {
+    Game game(withArguments({"--record", path}));
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    game.answer("3\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    std::vector<std::string> aim(20, "8");
+    aim.push_back("space");
+    const std::size_t from = game.out().size();
+    game.keys(aim);
+    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+    game.closeWindow();
+    EXPECT_EQ(game.waitExit(), 0);
+    EXPECT_EQ(game.err(), "");
+    transcript = game.out();
+  }
+  const std::string text = fileText(path);
+  const std::size_t end = text.rfind("\nend ");
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_NE(text.find(" closed ", end), std::string::npos) << text.substr(end);
+
+  Game game(withArguments({"--replay", path}));
+  EXPECT_EQ(game.waitExit(), 0);
+  EXPECT_EQ(game.out(), transcript);
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> arguments;
