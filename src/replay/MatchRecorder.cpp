@@ -43,7 +43,7 @@ std::unique_ptr<MatchRecorder> MatchRecorder::create(const std::string& path,
   recorder->line(std::string(RecordingFormat::NAME) + " " + number(RecordingFormat::VERSION));
   recorder->line("game " BRAKKAFELL_VERSION);
   if (computer) {
-    recorder->line("computer " + *computer);
+    recorder->line("computer " + RecordingFormat::field(*computer));
   }
   if (recorder->failed) {
     problem = *recorder->failed;

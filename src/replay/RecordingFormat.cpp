@@ -40,6 +40,16 @@ std::optional<MatchOperation> RecordingFormat::operationNamed(std::string_view n
   return std::nullopt;
 }
 
+std::string RecordingFormat::field(std::string_view text) {
+  std::string out(text.substr(0, MAX_TEXT));
+  for (char& c : out) {
+    if (c <= ' ' || c > '~') {
+      c = '?';
+    }
+  }
+  return out.empty() ? "?" : out;
+}
+
 std::string RecordingFormat::hex(std::uint64_t value) {
   static constexpr char DIGITS[] = "0123456789abcdef";
   std::string text(16, '0');

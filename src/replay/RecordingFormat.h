@@ -34,11 +34,16 @@ struct RecordingFormat {
   static constexpr std::size_t MAX_FILE = 16 * 1024 * 1024;
   static constexpr long long MAX_STEP = 1000000000000LL;
   static constexpr int MAX_PROMPTS = 100000;
-  static constexpr std::size_t MAX_TEXT = 64;
+  // The game's version and the --computer value, printable and without
+  // spaces.
+  static constexpr std::size_t MAX_TEXT = 200;
 
   // The operation's name in the file ("up-theta", "fire", ...).
   static std::string_view operationName(MatchOperation operation);
   static std::optional<MatchOperation> operationNamed(std::string_view name);
+  // The text as a field: each space or byte outside printable ASCII as '?',
+  // cut at MAX_TEXT (empty as "?").
+  static std::string field(std::string_view text);
   // A checksum as 16 lower-case hexadecimal digits.
   static std::string hex(std::uint64_t value);
 };

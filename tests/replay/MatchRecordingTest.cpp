@@ -215,6 +215,19 @@ TEST_F(MatchRecording, AKilledMatchReplaysToItsLastLine) {
   EXPECT_EQ(problem->status, RECORDING_UNFINISHED_STATUS);
 }
 
+TEST(MatchRecorder, WritesTheComputerSeatsAsOneField) {
+  const std::string path = testing::TempDir() + "computer-" + std::to_string(getpid()) + ".match";
+  RecordingProblem problem;
+  ASSERT_TRUE(MatchRecorder::create(path, std::string("green:2,blue 3\n"), problem))
+      << problem.line;
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "brakkafell-match 1\ngame " BRAKKAFELL_VERSION "\ncomputer green:2,blue?3?\n");
+  std::remove(path.c_str());
+}
+
 TEST(MatchRecorder, AFileThatCannotBeCreatedOrWrittenIsStatus73) {
   RecordingProblem problem;
   EXPECT_FALSE(MatchRecorder::create("no/such/folder/x.match", std::nullopt, problem));
