@@ -41,13 +41,13 @@ BRAKKAFELL_BUILD_PACKAGES=(
 )
 # What making the Debian package needs besides.
 BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
-# What the tests need besides: the sanitizers and the fuzzer, the test and
-# benchmark libraries, a virtual X server with tools to drive and see it, and
+# What the tests need besides: the sanitizers and the fuzzer, the format
+# check, the test and benchmark libraries, a virtual X server with tools to drive and see it, and
 # the desktop sound servers with ALSA's pulse plugin (pipewire-alsa's plugin
 # comes through brakkafell_fetch_pipewire_alsa), and the tools that check the
 # installed game, its package and its icons.
 BRAKKAFELL_TEST_PACKAGES=(
-  clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   pulseaudio pulseaudio-utils libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
