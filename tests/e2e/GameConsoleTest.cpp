@@ -104,6 +104,14 @@ TEST_F(TwoPlayerGame, PauseStepAndUnmappedKeysAnswerOnTheConsole) {
   EXPECT_EQ(game_.err(), "");
 }
 
+TEST_F(TwoPlayerGame, ArrowAndFunctionKeysDoNothing) {
+  // The game takes no special keys at all: unlike an unmapped ordinary key,
+  // they do not even print the controls.
+  expectAfter({"Left", "Up", "Right", "Down", "F1", "Page_Up", "Home", "p"}, "Paused.\n");
+  EXPECT_EQ(game_.out(), controlsScreen() + PROMPT + TEXTURE_TRACE + "Paused.\n");
+  EXPECT_EQ(game_.err(), "");
+}
+
 TEST_F(TwoPlayerGame, AShotOnTheGroundPassesTheTurnToGreen) {
   const std::size_t from = game_.out().size();
   // Barrel a quarter turn down towards the horizon, a little less power.
