@@ -1,12 +1,12 @@
 // The installed command as a user starts it: --help and --version, and the
 // game itself, from a folder that has nothing to do with it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <thread>
 
 #include "InstalledTree.h"
+#include "TemporaryFolder.h"
 
 namespace brakkafell::install {
 namespace {
@@ -16,28 +16,15 @@ using e2e::Game;
 using e2e::milliseconds;
 using e2e::Picture;
 
-const std::string HELP =
-    "Usage: brakkafell [GLUT OPTION]...\n"
-    "A turn-based 3D artillery game for two to eight players who share one\n"
-    "keyboard.\n"
-    "\n"
-    "The game prints its controls on the console, opens its window and asks on\n"
-    "the console for the number of players, a whole number from 2 to 8. Then\n"
-    "play happens in the window; a key without an action prints the controls\n"
-    "again. The manual page brakkafell(6) lists them too.\n"
-    "\n"
-    "Options:\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Any other argument goes to GLUT, for example:\n"
-    "  -display DISPLAY       the X display to open the window on\n"
-    "  -geometry WxH+X+Y      the window's size and place\n"
-    "\n"
-    "Exit status:\n"
-    "  0  the window was closed\n"
-    "  1  the match is over, or the window system failed\n"
-    "  2  standard input ended at the player-count prompt\n";
+// The help text has one source, the game's own: the installed command must
+// give what the program of this build gives.
+std::string buildHelp() {
+  const Finished help = run({BRAKKAFELL_GAME, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: brakkafell ", 0), 0u) << help.out;
+  return help.out;
+}
 const std::string VERSION = "brakkafell 1.0.0\n";
 
 // Run where there is no display at all: a window or anything after it would
@@ -48,11 +35,12 @@ TEST(InstalledCommand, AnswersHelpAndVersionBeforeAnythingElse) {
     std::string out;
     int status;
   };
+  const std::string help = buildHelp();
   const std::vector<Case> cases = {
-      {{"--help"}, HELP, 0},
+      {{"--help"}, help, 0},
       {{"--version"}, VERSION, 0},
       {{"--version", "--help"}, VERSION, 0},
-      {{"-geometry", "300x200", "--help"}, HELP, 0},
+      {{"-geometry", "300x200", "--help"}, help, 0},
       // Anything else is the game's, as it always was: here it has no display.
       {{"--hel"}, e2e::controlsScreen() + "Window system error: failed to open display ''\n", 1},
   };
@@ -65,23 +53,6 @@ TEST(InstalledCommand, AnswersHelpAndVersionBeforeAnythingElse) {
     EXPECT_EQ(result.err, "") << c.arguments.front();
   }
 }
-
-class EmptyFolder {
- public:
-  EmptyFolder() {
-    std::string name = (fs::temp_directory_path() / "brakkafell-empty-XXXXXX").string();
-    path_ = ::mkdtemp(name.data()) != nullptr ? name : "";
-  }
-  ~EmptyFolder() {
-    if (!path_.empty()) {
-      fs::remove_all(path_);
-    }
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool isSky(e2e::Rgb c) {
   return c == e2e::SKY;
@@ -99,8 +70,8 @@ Picture pausedPicture(Game& game) {
 }
 
 TEST(InstalledCommand, FromAnEmptyFolderShowsThePromptThenTheTexturedGround) {
-  EmptyFolder folder;
-  ASSERT_FALSE(folder.path().empty());
+  test::TemporaryFolder folder{"brakkafell-empty"};
+  ASSERT_TRUE(folder.ok());
   Game::Options options;
   options.program = COMMAND;
   options.workingDirectory = folder.path();
@@ -135,7 +106,8 @@ TEST(InstalledCommand, FromAnEmptyFolderShowsThePromptThenTheTexturedGround) {
 }
 
 TEST(InstalledCommand, PassesItsArgumentsToGlut) {
-  EmptyFolder folder;
+  test::TemporaryFolder folder{"brakkafell-empty"};
+  ASSERT_TRUE(folder.ok());
   Game::Options options;
   options.program = COMMAND;
   options.workingDirectory = folder.path();

@@ -12,7 +12,8 @@
 
 #include "BitmapBytes.h"
 #include "HeadlessGL.h"
-#include "ScopedDirectory.h"
+#include "TemporaryFolder.h"
+#include "WorkingDirectory.h"
 #include "geometry/Random.h"
 #include "terrain/BitmapFile.h"
 #include "terrain/GroundDrawing.h"
@@ -73,7 +74,7 @@ double surfaceHeight(const Terrain& terrain, double x, double z) {
 class TerrainDrawTest : public ::testing::Test {
  protected:
   void build(const std::vector<unsigned char>* stone) {
-    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(inFolder.ok());
     if (stone != nullptr) {
       ASSERT_TRUE(writeFile("stone.bmp", *stone));
     }
@@ -85,7 +86,7 @@ class TerrainDrawTest : public ::testing::Test {
 
   // With the game's own stone.bmp, from the folder it ships in.
   void buildFromAssets() {
-    ScopedDirectory assets(BRAKKAFELL_ASSETS_DIR);
+    WorkingDirectory assets(BRAKKAFELL_ASSETS_DIR);
     ASSERT_TRUE(assets.ok());
     Random::seed(1);
     testing::internal::CaptureStdout();
@@ -120,7 +121,8 @@ class TerrainDrawTest : public ::testing::Test {
   void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
 
   HeadlessGL gl{VIEW, VIEW};
-  ScopedDirectory folder;
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder{folder.path()};
   std::unique_ptr<Terrain> terrain;
   std::string output;
 };
