@@ -74,30 +74,24 @@ void PrintTo(const LoneFacetCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class LoneFacet : public ::testing::TestWithParam<LoneFacetCase> {
- protected:
-  void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
-  HeadlessGL gl;
-};
+class LoneFacet : public IdentityFacet, public ::testing::WithParamInterface<LoneFacetCase> {};
 
-// The facet (0, 0, 0), (0, 0, 1), (1, 0, 0) has the identity frame; its edge
-// from corner 2 to corner 0 has 2A - B = (2, 0, 0).
+// The identity facet's edge from corner 2 to corner 0 has 2A - B = (2, 0, 0).
 TEST_P(LoneFacet, RulesOutOnlyWhatCannotTouch) {
   const LoneFacetCase& c = GetParam();
-  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
-  const ShotBroadPhase broadPhase(&facet, 1);
+  const ShotBroadPhase broadPhase(facet.get(), 1);
   const Bullet shell(c.loc, c.vel);
   const StepPath path(shell);
   const ShotBroadPhase::Sweep sweep(path);
 
   EXPECT_EQ(broadPhase.facetMayTouch(0, sweep), c.mayTouch);
   EXPECT_EQ(broadPhase.blockMayTouch(0, sweep), c.mayTouch);
-  const std::optional<double> full = facetContactTime(facet, shell, path);
+  const std::optional<double> full = facetContactTime(*facet, shell, path);
   if (full) {
     EXPECT_TRUE(c.mayTouch) << "a facet in contact must never be ruled out";
   }
-  EXPECT_TRUE(sameContact(earliestFacetContact(&facet, 1, shell, path, nullptr),
-                          earliestFacetContact(&facet, 1, shell, path, &broadPhase)));
+  EXPECT_TRUE(sameContact(earliestFacetContact(facet.get(), 1, shell, path, nullptr),
+                          earliestFacetContact(facet.get(), 1, shell, path, &broadPhase)));
 }
 
 const LoneFacetCase LONE_FACET_CASES[] = {
@@ -125,17 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoneFacet, ::testing::ValuesIn(LONE_FACET_CASES)
 
 TEST_F(LoneFacet, ParallelAnswerIsAContactAwayFromTheFacet) {
   // The case above is a real contact, not a conservative guess.
-  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
   const Bullet shell(Vector(2.5, 0.01, 0), Vector(0.5, 0, 0));
   const StepPath path(shell);
   double alpha = 0;
   double beta = 0;
-  lineLineMinimumDistance(path.S, path.E, facet.getVertices()[2], facet.getVertices()[0], alpha,
+  lineLineMinimumDistance(path.S, path.E, facet->getVertices()[2], facet->getVertices()[0], alpha,
                           beta);
   EXPECT_EQ(alpha, -1.0);
   EXPECT_EQ(beta, -1.0);
-  EXPECT_TRUE(edgeContactTime(facet, path).has_value());
-  EXPECT_TRUE(earliestFacetContact(&facet, 1, shell, path, nullptr).has_value());
+  EXPECT_TRUE(edgeContactTime(*facet, path).has_value());
+  EXPECT_TRUE(earliestFacetContact(facet.get(), 1, shell, path, nullptr).has_value());
 }
 
 TEST_F(LoneFacet, FacetWithoutAFrameIsAlwaysExamined) {
