@@ -74,6 +74,15 @@ const FacetCase FACET_CASES[] = {
      NONE,
      0.79983333333333333},
     {"FaceBeyondTheStep", {0.25, 0.5, 0.25}, {0, -0.4, 0}, NONE, NONE, NONE, NONE},
+    // Reaching the clearance exactly at the end of the step (time 1, to the
+    // bit) belongs to the next step.
+    {"FaceAtTheEndOfTheStep",
+     {0.25, 0.5201, 0.25},
+     {0, FACE_CLEARANCE - 0.5201, 0},
+     NONE,
+     NONE,
+     NONE,
+     NONE},
     // Reaching the clearance sooner than 0.0001 into the step does not count.
     {"FaceTooSoon", {0.25, 0.020105, 0.25}, {0, -0.1, 0}, NONE, NONE, NONE, NONE},
     // No face test for a shell moving up from below.
