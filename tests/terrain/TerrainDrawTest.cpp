@@ -437,5 +437,19 @@ TEST_F(TerrainDrawTest, ReleasesItsListAndTextureOnlyWhileItsContextIsCurrent) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// Building the terrain, and generating it again, only compiles its facets:
+// nothing is drawn, and one display list holds them.
+TEST_F(TerrainDrawTest, BuildingDrawsNothingAndKeepsOneList) {
+  const auto stone = uniformStone(200, 160, 100);
+  lookStraightDown();
+  EXPECT_EQ(groundPixels(drawnPicture([&] { build(&stone); })), 0);
+  EXPECT_EQ(displayLists(), 1);
+  Random::seed(7);
+  EXPECT_EQ(groundPixels(drawnPicture([&] { terrain->generate(); })), 0);
+  EXPECT_EQ(displayLists(), 1);
+  // And the view does show the ground once it is drawn.
+  EXPECT_GT(groundPixels(drawnPicture([&] { terrain->draw(); })), VIEW * VIEW / 10);
+}
+
 }  // namespace
 }  // namespace brakkafell::test
