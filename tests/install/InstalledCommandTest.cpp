@@ -43,6 +43,10 @@ TEST(InstalledCommand, AnswersHelpAndVersionBeforeAnythingElse) {
       {{"-geometry", "300x200", "--help"}, help, 0},
       // Anything else is the game's, as it always was: here it has no display.
       {{"--hel"}, e2e::controlsScreen() + "Window system error: failed to open display ''\n", 1},
+      // An argument with spaces reaches GLUT whole.
+      {{"-display", "no such display"},
+       e2e::controlsScreen() + "Window system error: failed to open display 'no such display'\n",
+       1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {COMMAND};
