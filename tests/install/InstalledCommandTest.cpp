@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "InstalledTree.h"
@@ -123,6 +126,64 @@ TEST(InstalledCommand, PassesItsArgumentsToGlut) {
   EXPECT_EQ(picture.height, 240);
   game.closeWindow();
   EXPECT_EQ(game.waitExit(), 0);
+  EXPECT_EQ(game.err(), "");
+}
+
+// The keys of the installed menu entry's [Desktop Entry] group.
+std::map<std::string, std::string> menuEntry() {
+  std::ifstream file(PREFIX + "/share/applications/brakkafell.desktop");
+  std::map<std::string, std::string> keys;
+  bool inEntry = false;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] == '[') {
+      inEntry = line == "[Desktop Entry]";
+    } else if (const std::size_t equals = line.find('='); inEntry && equals != std::string::npos) {
+      keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  return keys;
+}
+
+// The menu entry starts the installed command, with options the command
+// documents, and asks for a terminal exactly when the game started so
+// cannot play without a console: with nothing on its standard input it ends
+// at the player-count prompt (status 2).
+TEST(InstalledCommand, TheMenuEntryStartsItAndAsksForATerminalWhenItNeedsOne) {
+  const std::map<std::string, std::string> entry = menuEntry();
+  ASSERT_EQ(entry.count("Exec"), 1u);
+  ASSERT_EQ(entry.count("Terminal"), 1u);
+  const std::string& exec = entry.at("Exec");
+  // Plain words: no quoting and no field codes, which the game has no use for.
+  ASSERT_EQ(exec.find_first_of("\"'\\%$`"), std::string::npos) << exec;
+  std::istringstream words(exec);
+  std::vector<std::string> argv;
+  for (std::string word; words >> word;) {
+    argv.push_back(word);
+  }
+  ASSERT_FALSE(argv.empty());
+  const fs::path command = fs::path(COMMAND).parent_path() / argv.front();
+  EXPECT_EQ(argv.front(), fs::path(COMMAND).filename().string()) << exec;
+  EXPECT_TRUE(fs::is_regular_file(command)) << exec;
+  const std::string help = run({COMMAND, "--help"}).out;
+  const std::vector<std::string> options(argv.begin() + 1, argv.end());
+  for (const std::string& option : options) {
+    EXPECT_NE(help.find(" " + option + " "), std::string::npos)
+        << option << " of the menu entry is not in --help";
+  }
+
+  test::TemporaryFolder folder{"brakkafell-menu"};
+  ASSERT_TRUE(folder.ok());
+  Game::Options started;
+  started.program = command.string();
+  started.arguments = options;
+  started.workingDirectory = folder.path();
+  Game game(started);
+  game.process().closeStdin();
+  const std::optional<int> status = game.waitExit(e2e::seconds(10));
+  const bool needsConsole = status == 2;
+  EXPECT_EQ(entry.at("Terminal"), needsConsole ? "true" : "false")
+      << "started as the menu starts it, the game "
+      << (needsConsole ? "ended at the prompt without a console" : "plays on without one");
   EXPECT_EQ(game.err(), "");
 }
 

@@ -165,6 +165,30 @@ TEST(InstalledTree, TheMenuEntryAndTheMetadataPassTheirValidators) {
       << metadata.out << metadata.err;
 }
 
+// The text between <tag ...> and </tag> of the first such element.
+std::string element(const std::string& xml, const std::string& tag) {
+  const std::size_t open = xml.find("<" + tag);
+  const std::size_t start = open == std::string::npos ? open : xml.find('>', open);
+  const std::size_t end = xml.find("</" + tag + ">", start);
+  if (start == std::string::npos || end == std::string::npos) {
+    return "";
+  }
+  return xml.substr(start + 1, end - start - 1);
+}
+
+// What the metadata names is what is installed: the menu entry it launches
+// and the command it provides.
+TEST(InstalledTree, TheMetadataNamesTheInstalledMenuEntryAndCommand) {
+  const std::string metadata = contents(PREFIX + "/share/metainfo/brakkafell.metainfo.xml");
+  const std::string launchable = element(metadata, "launchable");
+  ASSERT_FALSE(launchable.empty()) << metadata;
+  EXPECT_NE(metadata.find("<launchable type=\"desktop-id\">"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(PREFIX + "/share/applications/" + launchable)) << launchable;
+  const std::string binary = element(element(metadata, "provides"), "binary");
+  ASSERT_FALSE(binary.empty()) << metadata;
+  EXPECT_EQ(fs::path(COMMAND).parent_path() / binary, fs::path(COMMAND)) << binary;
+}
+
 TEST(InstalledTree, IconsHaveTheSizeOfTheirFolder) {
   for (const int size : {48, 128, 256}) {
     const std::string path = PREFIX + "/share/icons/hicolor/" + std::to_string(size) + "x" +
