@@ -307,5 +307,39 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
   }
 }
 
+// The sections made from the README are written as roff wants them: a
+// hyphen as \- (a bare one may be set as a real hyphen or break a line), and
+// a table's header rule is no entry of the page.
+TEST(InstalledManualPage, WritesTheReadmeSectionsHyphensEscapedAndNoTableRule) {
+  const std::string roff = gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz");
+  std::string section;
+  int readmeLines = 0;
+  for (const std::string& line : lines(roff)) {
+    if (line.rfind(".SH ", 0) == 0) {
+      section = line.substr(4);
+      continue;
+    }
+    if (section != "\"HOW TO PLAY\"" && section != "\"EXIT STATUS\"") {
+      continue;
+    }
+    ++readmeLines;
+    for (std::size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at + 1)) {
+      EXPECT_TRUE(at > 0 && line[at - 1] == '\\') << section << ": a bare hyphen in\n" << line;
+    }
+  }
+  EXPECT_GT(readmeLines, 20) << roff;
+  EXPECT_NE(roff.find("player\\-count prompt"), std::string::npos);
+
+  std::vector<std::string> env = e2e::cleanEnvironment();
+  env.push_back("MANWIDTH=80");
+  const Finished man = run({"man", "-l", PREFIX + "/share/man/man6/brakkafell.6.gz"}, env);
+  ASSERT_EQ(man.status, 0) << man.err;
+  for (const std::string& line : lines(man.out)) {
+    const std::size_t start = line.find_first_not_of(' ');
+    EXPECT_FALSE(start != std::string::npos && line.compare(start, 3, "---") == 0)
+        << "a table rule as an entry: " << line;
+  }
+}
+
 }  // namespace
 }  // namespace brakkafell::install
