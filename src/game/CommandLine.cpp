@@ -2,6 +2,8 @@
 
 #include <iostream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace brakkafell {
 
@@ -57,6 +59,87 @@ bool answerInformationRequest(int argc, char** argv) {
     }
   }
   return false;
+}
+
+namespace {
+
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  // Stores the value (or sets the flag); false when given before.
+  bool (*store)(GameOptions& options, std::string_view value);
+};
+
+bool storeOnce(std::optional<std::string>& field, std::string_view value) {
+  if (field) {
+    return false;
+  }
+  field = std::string(value);
+  return true;
+}
+
+const OptionSpec OPTIONS[] = {
+    {"--computer", true,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
+    {"--hud", false, [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
+    {"--record", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
+    {"--replay", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.replay, v); }},
+};
+
+}  // namespace
+
+std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& options) {
+  GameOptions taken;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    const OptionSpec* spec = nullptr;
+    std::optional<std::string_view> value;
+    for (const OptionSpec& candidate : OPTIONS) {
+      if (i == 0) {
+        break;
+      }
+      if (argument == candidate.name) {
+        spec = &candidate;
+      } else if (argument.size() > candidate.name.size() &&
+                 argument.substr(0, candidate.name.size()) == candidate.name &&
+                 argument[candidate.name.size()] == '=') {
+        spec = &candidate;
+        value = argument.substr(candidate.name.size() + 1);
+      }
+      if (spec != nullptr) {
+        break;
+      }
+    }
+    if (spec == nullptr) {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    const std::string name(spec->name);
+    if (!spec->takesValue && value) {
+      return name + " takes no value";
+    }
+    if (spec->takesValue && !value) {
+      if (i + 1 >= argc) {
+        return name + " needs a value";
+      }
+      value = std::string_view(argv[++i]);
+    }
+    if (!spec->store(taken, value.value_or(std::string_view()))) {
+      return name + " is given twice";
+    }
+  }
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    argv[i] = rest[i];
+  }
+  argc = static_cast<int>(rest.size());
+  argv[argc] = nullptr;
+  options = taken;
+  return std::nullopt;
+}
+
+std::string usageRefusal(std::string_view reason) {
+  return "brakkafell: " + std::string(reason) + " (see brakkafell --help)";
 }
 
 }  // namespace brakkafell

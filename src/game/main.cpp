@@ -1,5 +1,9 @@
 #include <GL/freeglut.h>
 
+#include <iostream>
+#include <optional>
+#include <string>
+
 #include "game/CommandLine.h"
 #include "game/GameWindow.h"
 #include "shell/GameLoop.h"
@@ -7,12 +11,18 @@
 #include "sound/SoundCue.h"
 
 // --help and --version answer before anything else is touched, the sound
-// device included. Then the controls, the window and the players: the World
-// needs the window's GL context. The sound device opens meanwhile.
+// device included, and a bad command line is refused as early. Then the
+// controls, the window and the players: the World needs the window's GL
+// context. The sound device opens meanwhile.
 // glutMainLoop never returns; the game ends inside it.
 int main(int argc, char** argv) {
   if (brakkafell::answerInformationRequest(argc, argv)) {
     return 0;
+  }
+  brakkafell::GameOptions options;
+  if (const std::optional<std::string> refusal = brakkafell::takeGameOptions(argc, argv, options)) {
+    std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
+    return brakkafell::USAGE_STATUS;
   }
   brakkafell::help();
   brakkafell::startSound();

@@ -44,37 +44,79 @@ void display() {
   glutSwapBuffers();
 }
 
-void keyboard(unsigned char key, int /*x*/, int /*y*/) {
-  if (!GameWorld) {
-    return;
-  }
+std::optional<MatchOperation> operationForKey(unsigned char key) {
   switch (key) {
     case ' ':
+      return MatchOperation::Fire;
+    case '+':
+      return MatchOperation::UpPower;
+    case '-':
+      return MatchOperation::DownPower;
+    case '.':
+      return MatchOperation::Step;
+    case '2':
+      return MatchOperation::DownPhi;
+    case '4':
+      return MatchOperation::DownTheta;
+    case '6':
+      return MatchOperation::UpTheta;
+    case '8':
+      return MatchOperation::UpPhi;
+    case 'p':
+      return again ? MatchOperation::Pause : MatchOperation::Resume;
+    default:
+      return std::nullopt;
+  }
+}
+
+void performOperation(MatchOperation operation) {
+  switch (operation) {
+    case MatchOperation::Fire:
       GameWorld->fire();
       break;
-    case '+':
+    case MatchOperation::UpPower:
       GameWorld->upPower();
       break;
-    case '-':
+    case MatchOperation::DownPower:
       GameWorld->downPower();
       break;
-    case '.':
+    case MatchOperation::Step:
       again = false;
       step = true;
       std::cout << "Stepping..." << std::endl;
       break;
-    case '2':
+    case MatchOperation::DownPhi:
       GameWorld->downPhi();
       break;
-    case '4':
+    case MatchOperation::DownTheta:
       GameWorld->downTheta();
       break;
-    case '6':
+    case MatchOperation::UpTheta:
       GameWorld->upTheta();
       break;
-    case '8':
+    case MatchOperation::UpPhi:
       GameWorld->upPhi();
       break;
+    case MatchOperation::Pause:
+    case MatchOperation::Resume:
+      // Resuming arms no timer: the one chain of ticks never stopped.
+      again = operation == MatchOperation::Resume;
+      step = false;
+      std::cout << (again ? "Resumed." : "Paused.") << std::endl;
+      break;
+  }
+}
+
+void keyboard(unsigned char key, int /*x*/, int /*y*/) {
+  if (!GameWorld) {
+    return;
+  }
+  if (const std::optional<MatchOperation> operation = operationForKey(key)) {
+    performOperation(*operation);
+    glutPostRedisplay();
+    return;
+  }
+  switch (key) {
     case 'A':
       camera.camX -= OrbitCamera::CAM_INCREMENT;
       break;
@@ -92,12 +134,6 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       break;
     case 'd':
       camera.camZ += OrbitCamera::CAM_INCREMENT;
-      break;
-    case 'p':
-      // Resuming arms no timer: the one chain of ticks never stopped.
-      again = !again;
-      step = false;
-      std::cout << (again ? "Resumed." : "Paused.") << std::endl;
       break;
     case 's':
       camera.camY += OrbitCamera::CAM_INCREMENT;

@@ -13,6 +13,7 @@ namespace brakkafell {
 std::unique_ptr<World> GameWorld;
 bool again = true;
 bool step = false;
+long long stepsTaken = 0;
 int windowWidth = 400;
 int windowHeight = 400;
 
@@ -80,6 +81,7 @@ void read() {
 void timeStep(int /*value*/) {
   if (GameWorld && (again || step)) {
     GameWorld->step();
+    ++stepsTaken;
     step = false;
   }
   // The one chain of ticks: pausing only makes them skip the step.

@@ -16,6 +16,9 @@ extern std::unique_ptr<World> GameWorld;
 extern bool again;
 // One step is requested: the next tick performs it even while paused.
 extern bool step;
+// How many steps the World has taken: an operation on the match happens "at"
+// this count, between that step and the next.
+extern long long stepsTaken;
 // The window's size at start, in pixels.
 extern int windowWidth;
 extern int windowHeight;

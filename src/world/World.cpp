@@ -22,6 +22,9 @@ void (*World::exitHandler)(int status) = nullptr;
 World::World(int _numPlayers)
     : World(_numPlayers, PlacementSource{true, 0, ATTEMPT_BUDGET, nullptr}) {}
 
+World::World(int _numPlayers, std::uint32_t _placementSeed)
+    : World(_numPlayers, PlacementSource{false, _placementSeed, ATTEMPT_BUDGET, nullptr}) {}
+
 World::World(int _numPlayers, const PlacementSource& source) {
   // The terrain draws its heights before placement seeds the random source,
   // so every match has the same ground.
@@ -80,7 +83,8 @@ void World::initTanks(const PlacementSource& source) {
   defaultLocs = {Vector(0, 0, 0), Vector(2, 0, 0), Vector(4, 0, 0), Vector(4, 0, 2),
                  Vector(4, 0, 4), Vector(2, 0, 4), Vector(0, 0, 4), Vector(0, 0, 2)};
 
-  Random::seed(source.fromClock ? static_cast<std::uint32_t>(std::time(nullptr)) : source.seed);
+  placementSeed = source.fromClock ? static_cast<std::uint32_t>(std::time(nullptr)) : source.seed;
+  Random::seed(placementSeed);
 
   int attempts = 0;
   const double* map = source.heights != nullptr ? source.heights : terrain->getMap();

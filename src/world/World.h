@@ -38,6 +38,9 @@ class World {
 
   // Places the tanks with the random source seeded from the clock (seconds).
   explicit World(int numPlayers);
+  // Places the tanks with the random source seeded from placementSeed, as the
+  // clock would have seeded it in that second: a recorded match comes back.
+  World(int numPlayers, std::uint32_t placementSeed);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -61,6 +64,8 @@ class World {
 
   // What the match shows.
   int getNumPlayers() const { return numPlayers; }
+  // The seed the placement drew from (the clock's second, unless given).
+  std::uint32_t getPlacementSeed() const { return placementSeed; }
   int getCurrentPlayer() const { return currentPlayer; }
   int getTanksLeft() const { return tanksLeft; }
   bool isBulletActive() const { return bulletActive; }
@@ -109,6 +114,7 @@ class World {
   bool bulletActive;
   bool shotTaken;
   int numPlayers;
+  std::uint32_t placementSeed;
   std::unique_ptr<Terrain> terrain;
 };
 

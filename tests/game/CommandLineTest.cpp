@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,59 @@ TEST(CommandLine, AnswersHelpAndVersionWithOneFlushPerLineAndNothingElse) {
     EXPECT_EQ(console.text().empty(), !c.answered) << strings.back();
     EXPECT_EQ(console.flushes(), test::lines(console.text())) << strings.back();
   }
+}
+
+// The game's own options leave argv; everything else stays for GLUT, in order.
+TEST(CommandLine, TakesTheGameOptionsAndLeavesTheRestForGlut) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> rest;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, ""},
+      {{"-display", ":1", "--hud", "-geometry", "1x1"}, {"-display", ":1", "-geometry", "1x1"}, ""},
+      {{"--computer", "red", "--record=out.txt"}, {}, ""},
+      {{"--computer=Red:hard", "--replay", "in.txt"}, {}, ""},
+      {{"--computer"}, {}, "--computer needs a value"},
+      {{"--record", "a", "--record=b"}, {}, "--record is given twice"},
+      {{"--hud", "--hud"}, {}, "--hud is given twice"},
+      {{"--hud=yes"}, {}, "--hud takes no value"},
+      {{"--hudson", "--computers"}, {"--hudson", "--computers"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> strings = {"brakkafell"};
+    strings.insert(strings.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) {
+      argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(strings.size());
+
+    GameOptions options;
+    const std::optional<std::string> refusal = takeGameOptions(argc, argv.data(), options);
+    EXPECT_EQ(refusal.value_or(""), c.refusal) << c.arguments.size();
+    if (refusal) {
+      EXPECT_EQ(argc, static_cast<int>(strings.size()));
+      continue;
+    }
+    std::vector<std::string> rest(argv.begin() + 1, argv.begin() + argc);
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_EQ(argv[argc], nullptr);
+  }
+  int argc = 6;
+  std::string a0 = "brakkafell", a1 = "--computer=Red:hard", a2 = "--hud", a3 = "--record",
+              a4 = "x y", a5 = "--replay=";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
+  GameOptions options;
+  ASSERT_FALSE(takeGameOptions(argc, argv, options));
+  EXPECT_EQ(options.computer, "Red:hard");
+  EXPECT_TRUE(options.hud);
+  EXPECT_EQ(options.record, "x y");
+  EXPECT_EQ(options.replay, "");
+  EXPECT_EQ(usageRefusal("unknown seat 'Mauve'"),
+            "brakkafell: unknown seat 'Mauve' (see brakkafell --help)");
 }
 
 }  // namespace
