@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -37,6 +38,17 @@ struct PromptCase {
   std::optional<int> players;
   int prompts;
 };
+
+// Named by the input, each line end shown as '|' (the default byte dump would
+// put a pointer in the test's name).
+void PrintTo(const PromptCase& c, std::ostream* out) {
+  if (*c.input == '\0') {
+    *out << "(no input)";
+  }
+  for (const char* p = c.input; *p != '\0'; ++p) {
+    *out << (*p == '\n' ? '|' : *p);
+  }
+}
 
 class AskNumberOfPlayers : public testing::TestWithParam<PromptCase> {};
 

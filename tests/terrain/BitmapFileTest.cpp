@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "BitmapBytes.h"
-#include "ScopedDirectory.h"
+#include "TemporaryFolder.h"
+#include "WorkingDirectory.h"
 
 namespace brakkafell::test {
 namespace {
@@ -31,8 +32,9 @@ tagBITMAPINFOHEADER sentinelHeader() {
 }
 
 Load loadFile(const std::vector<unsigned char>& bytes) {
-  ScopedDirectory folder;
-  EXPECT_TRUE(folder.ok());
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder(folder.path());
+  EXPECT_TRUE(inFolder.ok());
   EXPECT_TRUE(writeFile("image.bmp", bytes));
   Load result{{}, sentinelHeader(), {}};
   testing::internal::CaptureStdout();
@@ -222,8 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoadBitmapRejects, ::testing::ValuesIn(REJECTED
                          [](const auto& testInfo) { return caseName(testInfo.param.name); });
 
 TEST(LoadBitmapFile, MissingFileGivesNothingAndWritesNothing) {
-  ScopedDirectory folder;
-  ASSERT_TRUE(folder.ok());
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder(folder.path());
+  ASSERT_TRUE(inFolder.ok());
   tagBITMAPINFOHEADER header = sentinelHeader();
   testing::internal::CaptureStdout();
   const auto pixels = LoadBitmapFile("stone.bmp", header);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeadlessGL.h"
+#include "WorldTestSupport.h"
 #include "combatants/Bullet.h"
 #include "combatants/Tank.h"
 #include "terrain/Triangle.h"
@@ -45,24 +46,19 @@ void expectTime(const std::optional<double>& actual, const std::optional<double>
   }
 }
 
-class ShotContactFacet : public ::testing::TestWithParam<FacetCase> {
- protected:
-  void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
-  HeadlessGL gl;
-};
+class ShotContactFacet : public IdentityFacet, public ::testing::WithParamInterface<FacetCase> {};
 
 TEST_P(ShotContactFacet, EachRuleFindsItsContact) {
   const FacetCase& c = GetParam();
-  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
   const Bullet shell(c.loc, c.vel);
   const StepPath path(shell);
 
-  expectTime(faceContactTime(facet, shell.transformPosition(facet.getTmatrix()),
-                             shell.transformVelocity(facet.getTmatrix())),
+  expectTime(faceContactTime(*facet, shell.transformPosition(facet->getTmatrix()),
+                             shell.transformVelocity(facet->getTmatrix())),
              c.face, "face");
-  expectTime(edgeContactTime(facet, path), c.edge, "edge");
-  expectTime(cornerContactTime(facet, path), c.corner, "corner");
-  expectTime(facetContactTime(facet, shell, path), c.facet, "facet");
+  expectTime(edgeContactTime(*facet, path), c.edge, "edge");
+  expectTime(cornerContactTime(*facet, path), c.corner, "corner");
+  expectTime(facetContactTime(*facet, shell, path), c.facet, "facet");
 }
 
 constexpr std::optional<double> NONE = std::nullopt;
@@ -78,6 +74,15 @@ const FacetCase FACET_CASES[] = {
      NONE,
      0.79983333333333333},
     {"FaceBeyondTheStep", {0.25, 0.5, 0.25}, {0, -0.4, 0}, NONE, NONE, NONE, NONE},
+    // Reaching the clearance exactly at the end of the step (time 1, to the
+    // bit) belongs to the next step.
+    {"FaceAtTheEndOfTheStep",
+     {0.25, 0.5201, 0.25},
+     {0, FACE_CLEARANCE - 0.5201, 0},
+     NONE,
+     NONE,
+     NONE,
+     NONE},
     // Reaching the clearance sooner than 0.0001 into the step does not count.
     {"FaceTooSoon", {0.25, 0.020105, 0.25}, {0, -0.1, 0}, NONE, NONE, NONE, NONE},
     // No face test for a shell moving up from below.
