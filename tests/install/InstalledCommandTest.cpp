@@ -134,7 +134,7 @@ TEST(InstalledCommand, PassesItsArgumentsToGlut) {
 
 // The keys of the installed menu entry's [Desktop Entry] group.
 std::map<std::string, std::string> menuEntry() {
-  std::ifstream file(PREFIX + "/share/applications/brakkafell.desktop");
+  std::ifstream file(PREFIX + "/" + MENU_ENTRY);
   std::map<std::string, std::string> keys;
   bool inEntry = false;
   for (std::string line; std::getline(file, line);) {

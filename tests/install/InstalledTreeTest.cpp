@@ -190,7 +190,7 @@ std::string element(const std::string& xml, const std::string& tag) {
 // What the metadata names is what is installed: the menu entry it launches
 // and the command it provides.
 TEST(InstalledTree, TheMetadataNamesTheInstalledMenuEntryAndCommand) {
-  const std::string metadata = contents(PREFIX + "/share/metainfo/brakkafell.metainfo.xml");
+  const std::string metadata = contents(PREFIX + "/" + METAINFO);
   const std::string launchable = element(metadata, "launchable");
   ASSERT_FALSE(launchable.empty()) << metadata;
   EXPECT_NE(metadata.find("<launchable type=\"desktop-id\">"), std::string::npos);
