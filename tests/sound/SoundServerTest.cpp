@@ -970,7 +970,7 @@ INSTANTIATE_TEST_SUITE_P(
                             "{ type pulse device \"ctl\" }"},
                       Route{"PipeWirePluginOnPipeWire", "pipewire", "{ type pipewire }",
                             "{ type pipewire playback_node \"ctl\" }"}),
-    [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<Route>& route) { return std::string(route.param.label); });
 
 // How a run of the server script ends.
 enum class Ending {
@@ -1059,7 +1059,7 @@ INSTANTIATE_TEST_SUITE_P(
         Leak{"PipeWireStopped", "pipewire", Ending::Stopped},
         Leak{"PipeWireWatchedGone", "pipewire", Ending::WatchedGone},
         Leak{"PipeWireStoppedWhileStarting", "pipewire", Ending::StoppedWhileStarting}),
-    [](const ::testing::TestParamInfo<Leak>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<Leak>& leak) { return std::string(leak.param.label); });
 
 }  // namespace
 }  // namespace brakkafell
