@@ -808,6 +808,9 @@ void SoundServerTest::check(const test::ChildResult& child) {
     return nullptr;
   };
   const auto lostWithACycle = [&](double sample) {
+    if (sample < 0) {
+      return false;
+    }
     const auto begin = static_cast<std::size_t>(std::max(0.0, sample - 2));
     const auto end = static_cast<std::size_t>(sample + 42);
     return isBlank(begin / CYCLE) && isBlank(end / CYCLE);
