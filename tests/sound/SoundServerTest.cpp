@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -333,8 +334,59 @@ class ClickTrain {
   int underruns_ = 0;
 };
 
+// Watches how long the threads of this process wait for a CPU while they
+// could run (the kernel's schedstat of each thread), a look every 10 ms: a
+// player kept from running by the machine is the machine's doing, which a
+// fault of the game's (a player that sleeps or waits too long) never shows.
+class RunQueueWatch {
+ public:
+  RunQueueWatch() : thread_([this] { watch(); }) {}
+  ~RunQueueWatch() { stop(); }
+  RunQueueWatch(const RunQueueWatch&) = delete;
+  RunQueueWatch& operator=(const RunQueueWatch&) = delete;
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+  // The longest wait of one thread between two looks, seconds; -1 when the
+  // kernel keeps no such account.
+  double longest() const { return longest_; }
+
+ private:
+  void watch() {
+    std::map<std::string, unsigned long long> waited;
+    bool seen = false;
+    while (!stopping_) {
+      std::error_code error;
+      for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (stat >> running >> waiting) {
+          // A thread first seen has waited since it began.
+          const auto [before, fresh] = waited.emplace(task.path().filename().string(), 0);
+          longest_ = std::max(longest_, static_cast<double>(waiting - before->second) * 1e-9);
+          before->second = waiting;
+          seen = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!seen) {
+      longest_ = -1;
+    }
+  }
+
+  std::atomic<bool> stopping_{false};
+  double longest_ = 0;
+  std::thread thread_;
+};
+
 // The child's script; each line of its report is "<what> <numbers...>".
 void playScript(pid_t server) {
+  RunQueueWatch runQueue;
   MonitorRecorder monitor("brakkafell_monitor");
   MonitorRecorder controlMonitor("brakkafell_control_monitor");
   if (!monitor.recording() || !controlMonitor.recording()) {
@@ -403,6 +455,7 @@ void playScript(pid_t server) {
   // has gone can hang in its close.
   controlMonitor.stop();
   monitor.stop();
+  runQueue.stop();
 
   const Bytes& rec = monitor.samples();
   if (const char* dump = std::getenv("BRAKKAFELL_DUMP")) {
@@ -411,6 +464,7 @@ void playScript(pid_t server) {
   }
   report << "recorded " << rec.size() << " " << (monitor.lastTime() - monitor.firstTime()) << " "
          << monitor.overruns_ << "\n";
+  report << "waited " << runQueue.longest() << "\n";
   report << "control " << control.clicks() << " " << control.underruns() << " "
          << controlMonitor.overruns_;
   // Only onsets that start as a click does: PipeWire may fill a cycle with
@@ -661,6 +715,11 @@ std::vector<std::vector<std::string>> lines(const std::string& text, const std::
   return found;
 }
 
+// Longer than this waiting for a CPU, a thread of the game's process was
+// kept from running by the machine: the cues' stream holds a tenth of a
+// second.
+constexpr double LONGEST_FAIR_WAIT = 0.02;
+
 // How the machine spoiled a run, as the recorders and the control stream
 // played alongside the cues show it; empty when they held. A run without a
 // control report proves nothing about the machine.
@@ -699,6 +758,11 @@ std::string spoiledBy(const std::string& out) {
   }
   if (outOfStep > 3) {
     why << "; " << outOfStep - 3 << " more out of step";
+  }
+  const auto waited = lines(out, "waited");
+  if (waited.size() == 1 && waited[0].size() == 2 && std::stod(waited[0][1]) > LONGEST_FAIR_WAIT) {
+    why << "; a thread of the game's process waited " << waited[0][1]
+        << " s for a CPU while it could run";
   }
   const std::string text = why.str();
   return text.empty() ? text : text.substr(2);
