@@ -366,9 +366,10 @@ class RunQueueWatch {
         unsigned long long waiting = 0;
         if (stat >> running >> waiting) {
           // A thread first seen has waited since it began.
-          const auto [before, fresh] = waited.emplace(task.path().filename().string(), 0);
-          longest_ = std::max(longest_, static_cast<double>(waiting - before->second) * 1e-9);
-          before->second = waiting;
+          unsigned long long& before =
+              waited.emplace(task.path().filename().string(), 0).first->second;
+          longest_ = std::max(longest_, static_cast<double>(waiting - before) * 1e-9);
+          before = waiting;
           seen = true;
         }
       }
@@ -650,7 +651,6 @@ class ServerScript {
     pid_ = -1;
     return clean;
   }
-  int status() const { return status_; }
 
  private:
   pid_t pid_ = -1;
