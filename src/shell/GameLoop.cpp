@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "shell/ComputerTurns.h"
+
 namespace brakkafell {
 
 std::unique_ptr<World> GameWorld;
@@ -79,6 +81,9 @@ void read() {
 }
 
 void timeStep(int /*value*/) {
+  if (GameWorld) {
+    computerTurns.tick(*GameWorld, again, step, ComputerTurns::Clock::now());
+  }
   if (GameWorld && (again || step)) {
     GameWorld->step();
     ++stepsTaken;

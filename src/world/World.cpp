@@ -41,7 +41,9 @@ World::World(int _numPlayers, const PlacementSource& source) {
   bulletActive = false;
   shotTaken = false;
   initTanks(source);
-  colorNames = {"Red", "Green", "Blue", "Pink", "Purple", "Cyan", "Yellow", "Orange"};
+  for (int i = 0; i < MAX_PLAYERS; ++i) {
+    colorNames[i] = std::string(SEAT_NAMES[i]);
+  }
 }
 
 World::~World() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "combatants/Bullet.h"
@@ -22,6 +23,9 @@ class World {
  public:
   static constexpr int TIME_PER_STEP = 1;
   static constexpr int MAX_PLAYERS = 8;
+  // The seats in turn order, by the names the console prints.
+  static constexpr std::array<std::string_view, MAX_PLAYERS> SEAT_NAMES = {
+      "Red", "Green", "Blue", "Pink", "Purple", "Cyan", "Yellow", "Orange"};
 
   // Placement: a new tank must be farther than TANK_CLOSENESS from every tank
   // placed before it. Candidates are drawn in 0..PLACEMENT_RANGE, snapped to
