@@ -8,6 +8,7 @@
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
 #include "WorldProbe.h"
+#include "shell/ComputerTurns.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "sound/SoundCue.h"
@@ -21,6 +22,7 @@ inline void resetShell() {
   again = true;
   step = false;
   camera = OrbitCamera{};
+  computerTurns = ComputerTurns();
   resetGlutCalls();
 }
 
