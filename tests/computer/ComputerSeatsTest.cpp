@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace brakkafell {
@@ -28,6 +29,10 @@ struct GoodValue {
   const char* value;
   Levels levels;
 };
+
+void PrintTo(const GoodValue& value, std::ostream* os) {
+  *os << "'" << value.value << "'";
+}
 
 class ComputerSeatsGood : public testing::TestWithParam<GoodValue> {};
 
@@ -57,6 +62,10 @@ struct BadValue {
   const char* value;
   const char* reason;
 };
+
+void PrintTo(const BadValue& value, std::ostream* os) {
+  *os << "'" << value.value << "'";
+}
 
 class ComputerSeatsBad : public testing::TestWithParam<BadValue> {};
 
