@@ -17,7 +17,7 @@ using e2e::milliseconds;
 using e2e::Picture;
 
 const std::string HELP =
-    "Usage: brakkafell [GLUT OPTION]...\n"
+    "Usage: brakkafell [OPTION]... [GLUT OPTION]...\n"
     "A turn-based 3D artillery game for two to eight players who share one\n"
     "keyboard.\n"
     "\n"
@@ -26,7 +26,15 @@ const std::string HELP =
     "play happens in the window; a key without an action prints the controls\n"
     "again. The manual page brakkafell(6) lists them too.\n"
     "\n"
+    "With --computer the computer plays the seats it names: on their turns it\n"
+    "turns the barrel, sets the power and fires through the same controls, and\n"
+    "a match of computer seats only plays itself.\n"
+    "\n"
     "Options:\n"
+    "      --computer=SEAT[:LEVEL][,SEAT[:LEVEL]...]\n"
+    "                 let the computer play these seats, named as the game\n"
+    "                 prints them (Red, Green, ... Orange, in any letter case),\n"
+    "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
     "      --version  output version information and exit\n"
     "\n"
@@ -35,9 +43,10 @@ const std::string HELP =
     "  -geometry WxH+X+Y      the window's size and place\n"
     "\n"
     "Exit status:\n"
-    "  0  the window was closed\n"
-    "  1  the match is over, or the window system failed\n"
-    "  2  standard input ended at the player-count prompt\n";
+    "  0   the window was closed\n"
+    "  1   the match is over, or the window system failed\n"
+    "  2   standard input ended at the player-count prompt\n"
+    "  64  the command line was refused (a bad option or value)\n";
 const std::string VERSION = "brakkafell 1.0.0\n";
 
 // Run where there is no display at all: a window or anything after it would
