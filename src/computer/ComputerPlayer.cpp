@@ -1,18 +1,396 @@
 #include "computer/ComputerPlayer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geometry/Constants.h"
+
 namespace brakkafell {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The search around the bearing to the target: this many presses of theta
+// either side of it, the elevations from PHI_LOWEST to PHI_HIGHEST presses
+// away from straight up (about 4 to 135 degrees), and for each direction the
+// powers within POWER_WINDOW of the one a flight in empty space would need.
+constexpr int THETA_SPREAD = 3;
+constexpr int PHI_LOWEST = 2;
+constexpr int PHI_HIGHEST = 72;
+constexpr int POWER_WINDOW = 2;
+// How many of the free flights that meet the target are tried with the full
+// rules, closest first; and, when none of them hits, how many of the closest
+// free flights are tried for the shot that ends nearest.
+constexpr int MOST_TRIALS = 48;
+constexpr int NEAREST_TRIALS = 24;
+// Draws of the error before a shot that would destroy the shooter gives way
+// to the aim itself.
+constexpr int MOST_ERROR_DRAWS = 8;
+
+// The spread of the error on each control, in key presses, on the first
+// shot at a target, and the factor it shrinks by with each shot after it.
+struct LevelAim {
+  double firstSpread;
+  double shrink;
+};
+
+LevelAim levelAim(ComputerLevel level) {
+  switch (level) {
+    case ComputerLevel::Easy:
+      return LevelAim{2.5, 0.85};
+    case ComputerLevel::Normal:
+      return LevelAim{1.5, 0.7};
+    case ComputerLevel::Hard:
+      return LevelAim{0.8, 0.45};
+  }
+  return LevelAim{0.0, 0.0};
+}
+
+// The power a shell along direction d from muzzle M needs, in empty space,
+// to come down through T: from the flight's own steps, y after n steps is
+// M.y + n vy - 0.01 n (n - 1) and the distance along the ground n vh. Negative
+// when no power does.
+double powerThrough(const Vector& M, const Vector& d, const Vector& T) {
+  const double flat = std::sqrt(d.x * d.x + d.z * d.z);
+  if (!(flat > 1e-9)) {
+    return -1;
+  }
+  const double across = ((T.x - M.x) * d.x + (T.z - M.z) * d.z) / flat;
+  if (!(across > 0)) {
+    return -1;
+  }
+  const double drop = -Bullet::GRAVITY / 2;
+  const double squares = (M.y - T.y + across * d.y / flat) / drop;
+  if (!(squares > 0)) {
+    return -1;
+  }
+  const double n = (1 + std::sqrt(1 + 4 * squares)) / 2;
+  const double speed = across / (n * flat);
+  return speed * Tank::POWER_DIVISOR;
+}
+
+}  // namespace
+
 ComputerPlayer::ComputerPlayer(int _seat, ComputerLevel _level, std::uint32_t _matchSeed)
-    : seat(_seat), level(_level), matchSeed(_matchSeed) {}
+    : seat(_seat), level(_level), matchSeed(_matchSeed), random(_matchSeed, _seat) {}
 
 void ComputerPlayer::beginTurn(const World& world) {
-  (void)world;
-  planned = {MatchOperation::Fire};
+  trial.emplace(world);
+  reach.emplace(world.getTank(seat));
+  frees.clear();
+  nextFree = 0;
+  trialOrder.clear();
+  nextTrial = 0;
+  trials.clear();
+  errorDraws = 0;
+  planned.clear();
+  outOfReach.resize(static_cast<std::size_t>(world.getNumPlayers()), false);
+
+  chooseTarget();
+  if (target < 0) {
+    // No enemy left: the match is over; fire as the barrel stands.
+    finish(AimSteps{0, 0, reach->getTank().getPower()},
+           trial->fire(reach->aimed(AimSteps{0, 0, reach->getTank().getPower()})));
+    return;
+  }
+  ++shotsAtTarget;
+
+  std::vector<bool> living;
+  for (int i = 0; i < trial->getNumPlayers(); ++i) {
+    living.push_back(trial->getTank(i).isAlive());
+  }
+  if (center && (!center->hits || living != livingAtCenter)) {
+    // Another tank has gone (it may have stood in the way), or the target
+    // was out of reach: look again.
+    center.reset();
+  }
+  livingAtCenter = living;
+  if (center) {
+    stage = Stage::Verify;
+  } else {
+    startSearch();
+  }
+}
+
+void ComputerPlayer::chooseTarget() {
+  const auto alive = [&](int i) { return i != seat && trial->getTank(i).isAlive(); };
+  if (target >= 0 && alive(target) && !outOfReach[static_cast<std::size_t>(target)]) {
+    return;
+  }
+  const Vector own = trial->getTank(seat).getLoc();
+  const auto nearest = [&](bool skipOutOfReach) {
+    int best = -1;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < trial->getNumPlayers(); ++i) {
+      if (!alive(i) || (skipOutOfReach && outOfReach[static_cast<std::size_t>(i)])) {
+        continue;
+      }
+      const double distance = own.distance(trial->getTank(i).getLoc());
+      if (distance < bestDistance) {
+        best = i;
+        bestDistance = distance;
+      }
+    }
+    return best;
+  };
+  int chosen = nearest(true);
+  if (chosen < 0) {
+    // Every enemy was out of reach: try them all again.
+    std::fill(outOfReach.begin(), outOfReach.end(), false);
+    chosen = nearest(false);
+  }
+  if (chosen != target) {
+    target = chosen;
+    shotsAtTarget = 0;
+    center.reset();
+  }
+}
+
+void ComputerPlayer::startSearch() {
+  const Vector own = trial->getTank(seat).getLoc();
+  const Vector aimAt = trial->getTank(target).getLoc();
+  const double bearing = std::atan2(aimAt.z - own.z, aimAt.x - own.x);
+  const int ahead = reach->thetaTurnsTo(bearing);
+  for (int spread = 0; spread <= THETA_SPREAD; ++spread) {
+    for (const int side : {-1, 1}) {
+      if (spread == 0 && side > 0) {
+        continue;
+      }
+      const int thetaTurns = ahead + side * spread;
+      for (int up = PHI_LOWEST; up <= PHI_HIGHEST; ++up) {
+        const int phiTurns = reach->phiTurnsTo(up * Tank::PHI_INCREMENT);
+        const Tank aimed = reach->aimed(AimSteps{thetaTurns, phiTurns, 0});
+        const Vector d = aimed.aimDirection();
+        const Vector muzzle = aimed.getLoc() + d * (aimed.getRadius() + 0.52);
+        const double power = powerThrough(muzzle, d, aimAt);
+        if (!(power >= 0) || power > Tank::MAX_POWER + 1 + POWER_WINDOW) {
+          continue;
+        }
+        const int low = std::max(0, static_cast<int>(std::floor(power)) - POWER_WINDOW + 1);
+        const int high = std::min(23, static_cast<int>(std::ceil(power)) + POWER_WINDOW - 1);
+        for (int p = low; p <= high; ++p) {
+          frees.push_back(Free{AimSteps{thetaTurns, phiTurns, p}, ShotTrial::FreeFlight{-1, 0}});
+        }
+      }
+    }
+  }
+  stage = Stage::FreeFlights;
 }
 
 bool ComputerPlayer::plan(std::chrono::microseconds budget) {
-  (void)budget;
-  return true;
+  const Clock::time_point deadline = Clock::now() + budget;
+  do {
+    if (stage == Stage::Ready) {
+      return true;
+    }
+    work();
+  } while (Clock::now() < deadline);
+  return stage == Stage::Ready;
+}
+
+void ComputerPlayer::work() {
+  switch (stage) {
+    case Stage::Verify:
+      verifyCenter();
+      break;
+    case Stage::FreeFlights:
+      flyNextFree();
+      break;
+    case Stage::Trials:
+      tryNextTrial();
+      break;
+    case Stage::Nearest:
+      tryNextNearest();
+      break;
+    case Stage::Aim:
+      aimWithError();
+      break;
+    case Stage::Ready:
+      break;
+  }
+}
+
+AimSteps ComputerPlayer::centerSteps() const {
+  return AimSteps{reach->thetaTurnsTo(center->theta), reach->phiTurnsTo(center->phi),
+                  center->power};
+}
+
+void ComputerPlayer::verifyCenter() {
+  const ShotTrial::Outcome result = trial->fire(reach->aimed(centerSteps()));
+  if (result.kind == StepMeeting::Kind::Tank && result.seat == target) {
+    stage = Stage::Aim;
+  } else {
+    center.reset();
+    startSearch();
+  }
+}
+
+void ComputerPlayer::flyNextFree() {
+  if (nextFree < frees.size()) {
+    Free& free = frees[nextFree++];
+    free.flight = trial->flyFree(reach->aimed(free.aim), target);
+    return;
+  }
+  // The free flights that meet the target, closest first, go on to the full
+  // rules: only they can hit it.
+  for (std::size_t i = 0; i < frees.size(); ++i) {
+    if (frees[i].flight.seat == target) {
+      trialOrder.push_back(i);
+    }
+  }
+  std::stable_sort(trialOrder.begin(), trialOrder.end(), [&](std::size_t a, std::size_t b) {
+    return frees[a].flight.nearest < frees[b].flight.nearest;
+  });
+  if (trialOrder.size() > static_cast<std::size_t>(MOST_TRIALS)) {
+    trialOrder.resize(MOST_TRIALS);
+  }
+  nextTrial = 0;
+  stage = Stage::Trials;
+}
+
+void ComputerPlayer::tryNextTrial() {
+  if (nextTrial < trialOrder.size()) {
+    const Free& free = frees[trialOrder[nextTrial++]];
+    trials.push_back(Trial{free.aim, trial->fire(reach->aimed(free.aim)), free.flight.nearest});
+    return;
+  }
+  chooseCenter();
+}
+
+void ComputerPlayer::chooseCenter() {
+  const auto hits = [&](const AimSteps& aim) {
+    for (const Trial& t : trials) {
+      if (t.aim == aim) {
+        return t.outcome.kind == StepMeeting::Kind::Tank && t.outcome.seat == target;
+      }
+    }
+    return false;
+  };
+  int bestNeighbours = -1;
+  const Trial* best = nullptr;
+  for (const Trial& t : trials) {
+    if (!hits(t.aim)) {
+      continue;
+    }
+    const AimSteps& a = t.aim;
+    const int neighbours =
+        hits(AimSteps{a.theta - 1, a.phi, a.power}) + hits(AimSteps{a.theta + 1, a.phi, a.power}) +
+        hits(AimSteps{a.theta, a.phi - 1, a.power}) + hits(AimSteps{a.theta, a.phi + 1, a.power}) +
+        hits(AimSteps{a.theta, a.phi, a.power - 1}) + hits(AimSteps{a.theta, a.phi, a.power + 1});
+    // Trials come closest first, so ties keep the closer pass.
+    if (neighbours > bestNeighbours) {
+      bestNeighbours = neighbours;
+      best = &t;
+    }
+  }
+  if (best == nullptr) {
+    // Nothing hits: try the closest free flights for the shot that ends
+    // nearest the target.
+    const std::size_t tried = trialOrder.size();
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < frees.size(); ++i) {
+      if (std::find(trialOrder.begin(), trialOrder.end(), i) == trialOrder.end()) {
+        order.push_back(i);
+      }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return frees[a].flight.nearest < frees[b].flight.nearest;
+    });
+    if (order.size() > static_cast<std::size_t>(NEAREST_TRIALS)) {
+      order.resize(NEAREST_TRIALS);
+    }
+    trialOrder.insert(trialOrder.end(), order.begin(), order.end());
+    nextTrial = tried;
+    stage = Stage::Nearest;
+    return;
+  }
+  center = Center{reach->theta(best->aim.theta), reach->phi(best->aim.phi),
+                  reach->power(best->aim.power), true};
+  stage = Stage::Aim;
+}
+
+void ComputerPlayer::tryNextNearest() {
+  if (nextTrial < trialOrder.size()) {
+    const Free& free = frees[trialOrder[nextTrial++]];
+    trials.push_back(Trial{free.aim, trial->fire(reach->aimed(free.aim)), free.flight.nearest});
+    return;
+  }
+  chooseNearest();
+}
+
+void ComputerPlayer::chooseNearest() {
+  outOfReach[static_cast<std::size_t>(target)] = true;
+  const Vector aimAt = trial->getTank(target).getLoc();
+  const Trial* best = nullptr;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  bool bestKills = false;
+  for (const Trial& t : trials) {
+    if (isSuicide(t.outcome)) {
+      continue;
+    }
+    const bool kills = isEnemyKill(t.outcome);
+    const double distance = t.outcome.end.distance(aimAt);
+    if (best == nullptr || (kills && !bestKills) ||
+        (kills == bestKills && distance < bestDistance)) {
+      best = &t;
+      bestDistance = distance;
+      bestKills = kills;
+    }
+  }
+  if (best == nullptr) {
+    // Every shot tried destroys the shooter: a shot along the bearing, level
+    // and at full power, carries the shell away from it.
+    const AimSteps away{frees.empty() ? 0 : frees.front().aim.theta, reach->phiTurnsTo(PI / 2), 23};
+    const ShotTrial::Outcome result = trial->fire(reach->aimed(away));
+    finish(away, result);
+    return;
+  }
+  center = Center{reach->theta(best->aim.theta), reach->phi(best->aim.phi),
+                  reach->power(best->aim.power), false};
+  finish(best->aim, best->outcome);
+}
+
+double ComputerPlayer::errorPresses(double spread) {
+  // Near enough a normal spread: three uniform draws summed.
+  const double sum = random.uniform() + random.uniform() + random.uniform();
+  return std::floor((sum - 1.5) * 2 * spread + 0.5);
+}
+
+void ComputerPlayer::aimWithError() {
+  const AimSteps exact = centerSteps();
+  if (errorDraws >= MOST_ERROR_DRAWS) {
+    finish(exact, trial->fire(reach->aimed(exact)));
+    return;
+  }
+  ++errorDraws;
+  const LevelAim aim = levelAim(level);
+  const double spread = aim.firstSpread * std::pow(aim.shrink, shotsAtTarget - 1);
+  const int thetaError = static_cast<int>(errorPresses(spread));
+  const int phiError = static_cast<int>(errorPresses(spread));
+  const int powerError = static_cast<int>(errorPresses(spread));
+  const AimSteps missed{exact.theta + thetaError, exact.phi + phiError,
+                        std::clamp(exact.power + powerError, 0, 23)};
+  const ShotTrial::Outcome result = trial->fire(reach->aimed(missed));
+  if (!isSuicide(result)) {
+    finish(missed, result);
+  }
+}
+
+void ComputerPlayer::finish(const AimSteps& aim, const ShotTrial::Outcome& result) {
+  planned = reach->operations(aim);
+  aimedTank = reach->aimed(aim);
+  outcome = result;
+  stage = Stage::Ready;
+}
+
+bool ComputerPlayer::isSuicide(const ShotTrial::Outcome& result) const {
+  return result.kind == StepMeeting::Kind::Tank && result.seat == seat;
+}
+
+bool ComputerPlayer::isEnemyKill(const ShotTrial::Outcome& result) const {
+  return result.kind == StepMeeting::Kind::Tank && result.seat != seat;
 }
 
 }  // namespace brakkafell

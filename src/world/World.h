@@ -80,6 +80,11 @@ class World {
   int getKills(int seat) const { return kills[seat]; }
   const std::string& getColorName(int seat) const { return colorNames[seat]; }
   const Terrain& getTerrain() const { return *terrain; }
+  // The facets the collision pass tests and its broad phase over them: they
+  // never change during a match, so a planner may read them between steps.
+  const Triangle* getGrid() const { return grid; }
+  int getGridSize() const { return gridSize; }
+  const ShotBroadPhase* getBroadPhase() const { return broadPhase.get(); }
 
  private:
   friend struct WorldProbe;

@@ -1,0 +1,124 @@
+#include "LevelRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "computer/AimReach.h"
+#include "computer/ComputerPlayer.h"
+#include "computer/ShotTrial.h"
+
+namespace brakkafell::test {
+
+bool hittingAimExists(const World& world, int shooter, int target) {
+  const ShotTrial trial(world);
+  Tank fresh;
+  fresh.setLoc(world.getTank(shooter).getLoc());
+  const AimReach reach(fresh);
+  const Vector own = fresh.getLoc();
+  const Vector aimAt = world.getTank(target).getLoc();
+  const int ahead = reach.thetaTurnsTo(std::atan2(aimAt.z - own.z, aimAt.x - own.x));
+
+  struct Candidate {
+    AimSteps aim;
+    double nearest;
+  };
+  std::vector<Candidate> meeting;
+  for (int theta = ahead - WIDE_THETA; theta <= ahead + WIDE_THETA; ++theta) {
+    for (int phi = 0; phi <= AimReach::HALF_TURN_PRESSES; ++phi) {
+      for (int power = 0; power <= 23; ++power) {
+        const AimSteps aim{theta, phi, power};
+        const ShotTrial::FreeFlight flight = trial.flyFree(reach.aimed(aim), target);
+        if (flight.seat == target) {
+          meeting.push_back(Candidate{aim, flight.nearest});
+        }
+      }
+    }
+  }
+  // Only a free flight that meets the target can hit it; closest first.
+  std::stable_sort(meeting.begin(), meeting.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.nearest < b.nearest; });
+  for (const Candidate& candidate : meeting) {
+    const ShotTrial::Outcome outcome = trial.fire(reach.aimed(candidate.aim));
+    if (outcome.kind == StepMeeting::Kind::Tank && outcome.seat == target) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void perform(World& world, MatchOperation operation) {
+  switch (operation) {
+    case MatchOperation::UpTheta:
+      world.upTheta();
+      break;
+    case MatchOperation::DownTheta:
+      world.downTheta();
+      break;
+    case MatchOperation::UpPhi:
+      world.upPhi();
+      break;
+    case MatchOperation::DownPhi:
+      world.downPhi();
+      break;
+    case MatchOperation::UpPower:
+      world.upPower();
+      break;
+    case MatchOperation::DownPower:
+      world.downPower();
+      break;
+    case MatchOperation::Fire:
+      world.fire();
+      break;
+    case MatchOperation::Pause:
+    case MatchOperation::Resume:
+    case MatchOperation::Step:
+      break;
+  }
+}
+
+void stepUntilShellEnds(World& world) {
+  for (int i = 0; i < 2 * Bullet::INITIAL_LIFE && world.isBulletActive(); ++i) {
+    world.step();
+  }
+}
+
+LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
+                  std::chrono::microseconds slice) {
+  using Clock = std::chrono::steady_clock;
+  LevelRun run;
+  const int me = world.getCurrentPlayer();
+  ComputerPlayer computer(me, level, world.getPlacementSeed());
+  for (int shot = 1; shot <= maxShots && world.getTanksLeft() > 1; ++shot) {
+    const Clock::time_point start = Clock::now();
+    computer.beginTurn(world);
+    while (!computer.plan(slice)) {
+    }
+    run.planSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    for (const MatchOperation operation : computer.operations()) {
+      perform(world, operation);
+    }
+    ++run.shots;
+    const int target = computer.getTarget();
+    stepUntilShellEnds(world);
+    const bool hit = target >= 0 && !world.getTank(target).isAlive();
+    const bool suicide = !world.getTank(me).isAlive();
+    const ShotTrial::Outcome& planned = computer.plannedOutcome();
+    const bool plannedHit = planned.kind == StepMeeting::Kind::Tank && planned.seat == target;
+    const bool plannedSuicide = planned.kind == StepMeeting::Kind::Tank && planned.seat == me;
+    if (hit != plannedHit || suicide != plannedSuicide) {
+      ++run.mismatches;
+    }
+    if (suicide) {
+      ++run.suicides;
+      break;
+    }
+    if (hit) {
+      run.firstHit = shot;
+      break;
+    }
+  }
+  return run;
+}
+
+}  // namespace brakkafell::test
