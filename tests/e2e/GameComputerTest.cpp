@@ -1,7 +1,6 @@
 // Computer seats chosen with --computer, in the game binary under Xvfb.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <future>
 #include <optional>
 #include <ostream>
@@ -14,10 +13,6 @@ namespace brakkafell::e2e {
 namespace {
 
 const std::string TEXTURE_TRACE = "imageIdx == 261900\n";
-
-// The console lines a shot can end with.
-const std::vector<std::string> SHOT_ENDS = {"Whiff!\n", "Bullet's fuse ran out of time.\n",
-                                            " has committed suicide!\n", " has killed "};
 
 Game::Options withArguments(std::vector<std::string> arguments) {
   Game::Options options;
@@ -77,41 +72,51 @@ TEST(ComputerOpponent, TakesItsTurnOnScreenAndHandsTheTurnBack) {
   game.keys(aim);
   ASSERT_TRUE(game.waitForOutput("Whiff!\nGreen's turn.\n", from)) << game.out().substr(from);
 
-  // Green's turn: its power bar shows, then its barrel and bead move.
+  // Green's turn. Paused, the computer is held, and a person's aim, power and
+  // fire keys do nothing: the picture stays as it is.
   from = game.out().size();
-  std::this_thread::sleep_for(milliseconds(100));
-  const Picture before = game.screenshot();
-  // A person's keys do nothing while the computer aims.
-  game.keys({"space", "6", "plus"});
+  game.keys({"p"});
+  ASSERT_TRUE(game.waitForOutput("Paused.\n", from)) << game.out().substr(from);
+  std::this_thread::sleep_for(milliseconds(300));
+  const Picture held = game.screenshot();
+  game.keys({"space", "6", "8", "plus"});
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(game.screenshot().differences(held), 0);
+  EXPECT_EQ(game.out().substr(from), "Paused.\n");
+
+  // Resumed, its barrel and bead move before its shot's line comes.
+  from = game.out().size();
+  game.keys({"p"});
+  ASSERT_TRUE(game.waitForOutput("Resumed.\n", from)) << game.out().substr(from);
+  from = game.out().size();
   bool moved = false;
-  bool shot = false;
   const auto deadline = std::chrono::steady_clock::now() + seconds(60);
   while (!moved && std::chrono::steady_clock::now() < deadline) {
     const Picture now = game.screenshot();
     // Taken before the shot's line: the change is the aim, not a shell.
-    shot = game.out().size() > from;
-    moved = !shot && now.differences(before) > 0;
-    if (shot) {
+    if (game.out().size() > from) {
       break;
     }
+    moved = now.differences(held) > 0;
     std::this_thread::sleep_for(milliseconds(20));
   }
   EXPECT_TRUE(moved) << "the picture did not change while Green aimed";
 
-  // Its shot ends on the console as a person's would, and the turn comes back.
+  // Its shot ends on the console as a person's would (on the ground, in this
+  // placement), and the turn comes back.
   ASSERT_TRUE(game.waitForOutput("Red's turn.\n", from)) << game.out().substr(from);
-  const std::string turn = game.out().substr(from);
-  bool endsAsAShot = false;
-  for (const std::string& end : SHOT_ENDS) {
-    endsAsAShot = endsAsAShot || turn.find(end) != std::string::npos;
-  }
-  EXPECT_TRUE(endsAsAShot) << turn;
-  EXPECT_EQ(std::count(turn.begin(), turn.end(), '\n'), 2) << turn;
+  EXPECT_EQ(game.out().substr(from), "Whiff!\nRed's turn.\n");
 
   // Red's keys work again: the same shot lands on the ground again.
   from = game.out().size();
   game.keys({"space"});
-  EXPECT_TRUE(game.waitForOutput("Whiff!\nGreen's turn.\n", from)) << game.out().substr(from);
+  ASSERT_TRUE(game.waitForOutput("Whiff!\nGreen's turn.\n", from)) << game.out().substr(from);
+  const std::string transcript = controlsScreen() + PROMPT + TEXTURE_TRACE +
+                                 "Whiff!\nGreen's turn.\n"
+                                 "Paused.\nResumed.\n"
+                                 "Whiff!\nRed's turn.\n"
+                                 "Whiff!\nGreen's turn.\n";
+  EXPECT_EQ(game.out().substr(0, transcript.size()), transcript);
   EXPECT_EQ(game.err(), "");
 }
 
