@@ -73,9 +73,9 @@ int run(int placements, int shots, int suicideShots) {
   int mismatches = 0;
   int accepted = 0;
   int rejected = 0;
-  std::uint32_t seed = 0;
+  int index = 0;
   while (accepted < placements) {
-    ++seed;
+    const std::uint32_t seed = test::placementSeed(++index);
     {
       const std::unique_ptr<World> world = placement(seed);
       if (!test::hittingAimExists(*world, 0, 1)) {
@@ -99,10 +99,9 @@ int run(int placements, int shots, int suicideShots) {
     }
   }
   // More shots for the suicide count, on placements of every kind.
-  std::uint32_t extra = 1000000;
   int round = 0;
   while (totalShots < suicideShots) {
-    const std::unique_ptr<World> world = placement(++extra);
+    const std::unique_ptr<World> world = placement(test::placementSeed(++index));
     const test::LevelRun result = test::runLevel(*world, levels[round++ % 3], shots);
     totalShots += result.shots;
     suicides += result.suicides;
@@ -112,8 +111,8 @@ int run(int placements, int shots, int suicideShots) {
   std::cout.rdbuf(console);
   redirectCues(nullptr);
 
-  std::cout << placements << " placements with a hitting aim (seeds 1 to " << seed << ", "
-            << rejected << " without one left out)" << std::endl;
+  std::cout << placements << " placements with a hitting aim (the first " << placements + rejected
+            << " placements, " << rejected << " without one left out)" << std::endl;
   std::cout << "share that has hit by shot k:" << std::endl;
   std::cout << "level  ";
   for (int k = 1; k <= shots; ++k) {
