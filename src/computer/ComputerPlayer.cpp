@@ -26,6 +26,8 @@ constexpr int PHI_HIGHEST = 72;
 constexpr int POWER_WINDOW = 1;
 constexpr int SIGHT_BELOW = 2;
 constexpr int SIGHT_ABOVE = 5;
+// An elevation halfway between straight up and level, in presses.
+constexpr int TYPICAL_PHI = 24;
 // The free flights that meet the target are tried with the full rules,
 // closest first, until this many have been tried after the first that hits
 // (or all of them); when none hits, this many of the other closest free
@@ -161,7 +163,19 @@ void ComputerPlayer::startSearch() {
   const Vector own = trial->getTank(seat).getLoc();
   const Vector aimAt = trial->getTank(target).getLoc();
   const double bearing = std::atan2(aimAt.z - own.z, aimAt.x - own.x);
-  const int ahead = reach->thetaTurnsTo(bearing);
+  // The barrel reaches every direction two ways: turned towards the bearing
+  // and raised from straight up, or turned the opposite way and lowered past
+  // straight up. The way with fewer presses (for a middling elevation) is
+  // searched, so that a turn never takes more than a quarter turn of theta.
+  const int forward = reach->thetaTurnsTo(bearing);
+  const int backward = reach->thetaTurnsTo(bearing + PI);
+  const auto presses = [&](int thetaTurns, double phi) {
+    return std::abs(thetaTurns) + std::abs(reach->phiTurnsTo(phi));
+  };
+  const double middling = TYPICAL_PHI * Tank::PHI_INCREMENT;
+  const bool over = presses(backward, -middling) < presses(forward, middling);
+  const int ahead = over ? backward : forward;
+  const double phiSide = over ? -1.0 : 1.0;
   // The line of sight's angle from straight up, in presses.
   const double sight = std::atan2(std::hypot(aimAt.x - own.x, aimAt.z - own.z), aimAt.y - own.y) /
                        Tank::PHI_INCREMENT;
@@ -172,7 +186,7 @@ void ComputerPlayer::startSearch() {
       }
       const int thetaTurns = ahead + side * spread;
       for (int up = PHI_LOWEST; up <= PHI_HIGHEST; ++up) {
-        const int phiTurns = reach->phiTurnsTo(up * Tank::PHI_INCREMENT);
+        const int phiTurns = reach->phiTurnsTo(phiSide * up * Tank::PHI_INCREMENT);
         const Tank aimed = reach->aimed(AimSteps{thetaTurns, phiTurns, 0});
         const Vector d = aimed.aimDirection();
         const Vector muzzle = aimed.getLoc() + d * (aimed.getRadius() + 0.52);

@@ -67,9 +67,9 @@ TEST_P(LevelCurve, OnTheFirstHundredPlacementsIsAsMeasured) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelCurve,
-    ::testing::Values(Curve{ComputerLevel::Easy, "easy", {6, 13, 24, 30, 41, 50, 57, 63}},
-                      Curve{ComputerLevel::Normal, "normal", {18, 38, 59, 78, 89, 93, 94, 97}},
-                      Curve{ComputerLevel::Hard, "hard", {35, 80, 100, 100, 100, 100, 100, 100}}),
+    ::testing::Values(Curve{ComputerLevel::Easy, "easy", {5, 15, 25, 30, 43, 51, 59, 65}},
+                      Curve{ComputerLevel::Normal, "normal", {19, 36, 56, 75, 87, 91, 92, 96}},
+                      Curve{ComputerLevel::Hard, "hard", {39, 81, 100, 100, 100, 100, 100, 100}}),
     [](const ::testing::TestParamInfo<Curve>& info) { return info.param.name; });
 
 }  // namespace

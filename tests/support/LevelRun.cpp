@@ -96,6 +96,7 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
     while (!computer.plan(slice)) {
     }
     run.planSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    run.operations.push_back(static_cast<double>(computer.operations().size()));
     for (const MatchOperation operation : computer.operations()) {
       perform(world, operation);
     }

@@ -43,6 +43,8 @@ struct LevelRun {
   // The planned outcome differed from what the World did with the shot.
   int mismatches = 0;
   std::vector<double> planSeconds;
+  // The operations of each plan, Fire included.
+  std::vector<double> operations;
 };
 LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
                   std::chrono::microseconds slice = std::chrono::seconds(10));
