@@ -68,14 +68,15 @@ int run(int placements, int shots, int suicideShots) {
     counts.assign(static_cast<std::size_t>(shots) + 1, 0);
   }
   std::vector<double> planSeconds;
+  std::vector<double> operations;
   int totalShots = 0;
   int suicides = 0;
   int mismatches = 0;
   int accepted = 0;
   int rejected = 0;
-  std::uint32_t seed = 0;
+  int index = 0;
   while (accepted < placements) {
-    ++seed;
+    const std::uint32_t seed = test::placementSeed(++index);
     {
       const std::unique_ptr<World> world = placement(seed);
       if (!test::hittingAimExists(*world, 0, 1)) {
@@ -91,6 +92,7 @@ int run(int placements, int shots, int suicideShots) {
       suicides += result.suicides;
       mismatches += result.mismatches;
       planSeconds.insert(planSeconds.end(), result.planSeconds.begin(), result.planSeconds.end());
+      operations.insert(operations.end(), result.operations.begin(), result.operations.end());
       if (result.firstHit > 0) {
         for (int k = result.firstHit; k <= shots; ++k) {
           ++hitBy[l][static_cast<std::size_t>(k)];
@@ -99,21 +101,21 @@ int run(int placements, int shots, int suicideShots) {
     }
   }
   // More shots for the suicide count, on placements of every kind.
-  std::uint32_t extra = 1000000;
   int round = 0;
   while (totalShots < suicideShots) {
-    const std::unique_ptr<World> world = placement(++extra);
+    const std::unique_ptr<World> world = placement(test::placementSeed(++index));
     const test::LevelRun result = test::runLevel(*world, levels[round++ % 3], shots);
     totalShots += result.shots;
     suicides += result.suicides;
     mismatches += result.mismatches;
     planSeconds.insert(planSeconds.end(), result.planSeconds.begin(), result.planSeconds.end());
+    operations.insert(operations.end(), result.operations.begin(), result.operations.end());
   }
   std::cout.rdbuf(console);
   redirectCues(nullptr);
 
-  std::cout << placements << " placements with a hitting aim (seeds 1 to " << seed << ", "
-            << rejected << " without one left out)" << std::endl;
+  std::cout << placements << " placements with a hitting aim (the first " << placements + rejected
+            << " placements, " << rejected << " without one left out)" << std::endl;
   std::cout << "share that has hit by shot k:" << std::endl;
   std::cout << "level  ";
   for (int k = 1; k <= shots; ++k) {
@@ -134,6 +136,9 @@ int run(int placements, int shots, int suicideShots) {
       "plan time over %zu plans: median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n",
       planSeconds.size(), 1e3 * quantile(planSeconds, 0.5), 1e3 * quantile(planSeconds, 0.99),
       1e3 * quantile(planSeconds, 1.0));
+  std::printf(
+      "operations per plan (Fire included): median %.0f, 99th percentile %.0f, maximum %.0f\n",
+      quantile(operations, 0.5), quantile(operations, 0.99), quantile(operations, 1.0));
   std::fflush(stdout);
   return 0;
 }

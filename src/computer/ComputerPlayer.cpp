@@ -15,37 +15,48 @@ using Clock = std::chrono::steady_clock;
 // The search around the bearing to the target: this many presses of theta
 // either side of it, the elevations from PHI_LOWEST to PHI_HIGHEST presses
 // away from straight up (about 4 to 135 degrees), and for each direction the
-// powers within POWER_WINDOW of the one a flight in empty space would need.
+// powers from POWER_WINDOW below to POWER_WINDOW above the one a flight in
+// empty space would need to come down through the target's centre. Near the
+// line of sight to the target (SIGHT_BELOW presses under it to SIGHT_ABOVE
+// over it) every power is tried: a fast, flat shot flies almost straight at
+// the target, over ground that stops the slower ones.
 constexpr int THETA_SPREAD = 3;
 constexpr int PHI_LOWEST = 2;
 constexpr int PHI_HIGHEST = 72;
-constexpr int POWER_WINDOW = 2;
-// How many of the free flights that meet the target are tried with the full
-// rules, closest first; and, when none of them hits, how many of the closest
-// free flights are tried for the shot that ends nearest.
-constexpr int MOST_TRIALS = 48;
+constexpr int POWER_WINDOW = 1;
+constexpr int SIGHT_BELOW = 2;
+constexpr int SIGHT_ABOVE = 5;
+// An elevation halfway between straight up and level, in presses.
+constexpr int TYPICAL_PHI = 24;
+// The free flights that meet the target are tried with the full rules,
+// closest first, until this many have been tried after the first that hits
+// (or all of them); when none hits, this many of the other closest free
+// flights are tried for the shot that ends nearest.
+constexpr int TRIALS_AFTER_HIT = 32;
 constexpr int NEAREST_TRIALS = 24;
 // Draws of the error before a shot that would destroy the shooter gives way
 // to the aim itself.
 constexpr int MOST_ERROR_DRAWS = 8;
 
 // The spread of the error on each control, in key presses, on the first
-// shot at a target, and the factor it shrinks by with each shot after it.
+// shot at a target, the factor it shrinks by with each shot after it, and the
+// least it shrinks to.
 struct LevelAim {
   double firstSpread;
   double shrink;
+  double leastSpread;
 };
 
 LevelAim levelAim(ComputerLevel level) {
   switch (level) {
     case ComputerLevel::Easy:
-      return LevelAim{2.5, 0.85};
+      return LevelAim{2.5, 0.85, 0.9};
     case ComputerLevel::Normal:
-      return LevelAim{1.5, 0.7};
+      return LevelAim{1.35, 0.7, 0.55};
     case ComputerLevel::Hard:
-      return LevelAim{0.8, 0.45};
+      return LevelAim{0.8, 0.45, 0.0};
   }
-  return LevelAim{0.0, 0.0};
+  return LevelAim{0.0, 0.0, 0.0};
 }
 
 // The power a shell along direction d from muzzle M needs, in empty space,
@@ -152,7 +163,22 @@ void ComputerPlayer::startSearch() {
   const Vector own = trial->getTank(seat).getLoc();
   const Vector aimAt = trial->getTank(target).getLoc();
   const double bearing = std::atan2(aimAt.z - own.z, aimAt.x - own.x);
-  const int ahead = reach->thetaTurnsTo(bearing);
+  // The barrel reaches every direction two ways: turned towards the bearing
+  // and raised from straight up, or turned the opposite way and lowered past
+  // straight up. The way with fewer presses (for a middling elevation) is
+  // searched, so that a turn never takes more than a quarter turn of theta.
+  const int forward = reach->thetaTurnsTo(bearing);
+  const int backward = reach->thetaTurnsTo(bearing + PI);
+  const auto presses = [&](int thetaTurns, double phi) {
+    return std::abs(thetaTurns) + std::abs(reach->phiTurnsTo(phi));
+  };
+  const double middling = TYPICAL_PHI * Tank::PHI_INCREMENT;
+  const bool over = presses(backward, -middling) < presses(forward, middling);
+  const int ahead = over ? backward : forward;
+  const double phiSide = over ? -1.0 : 1.0;
+  // The line of sight's angle from straight up, in presses.
+  const double sight = std::atan2(std::hypot(aimAt.x - own.x, aimAt.z - own.z), aimAt.y - own.y) /
+                       Tank::PHI_INCREMENT;
   for (int spread = 0; spread <= THETA_SPREAD; ++spread) {
     for (const int side : {-1, 1}) {
       if (spread == 0 && side > 0) {
@@ -160,16 +186,20 @@ void ComputerPlayer::startSearch() {
       }
       const int thetaTurns = ahead + side * spread;
       for (int up = PHI_LOWEST; up <= PHI_HIGHEST; ++up) {
-        const int phiTurns = reach->phiTurnsTo(up * Tank::PHI_INCREMENT);
+        const int phiTurns = reach->phiTurnsTo(phiSide * up * Tank::PHI_INCREMENT);
         const Tank aimed = reach->aimed(AimSteps{thetaTurns, phiTurns, 0});
         const Vector d = aimed.aimDirection();
         const Vector muzzle = aimed.getLoc() + d * (aimed.getRadius() + 0.52);
         const double power = powerThrough(muzzle, d, aimAt);
-        if (!(power >= 0) || power > Tank::MAX_POWER + 1 + POWER_WINDOW) {
-          continue;
+        int low = 0;
+        int high = 23;
+        if (up < sight - SIGHT_ABOVE || up > sight + SIGHT_BELOW) {
+          if (!(power >= 0) || power > 23 + POWER_WINDOW) {
+            continue;
+          }
+          low = std::max(0, static_cast<int>(std::floor(power)) - POWER_WINDOW);
+          high = std::min(23, static_cast<int>(std::ceil(power)) + POWER_WINDOW);
         }
-        const int low = std::max(0, static_cast<int>(std::floor(power)) - POWER_WINDOW + 1);
-        const int high = std::min(23, static_cast<int>(std::ceil(power)) + POWER_WINDOW - 1);
         for (int p = low; p <= high; ++p) {
           frees.push_back(Free{AimSteps{thetaTurns, phiTurns, p}, ShotTrial::FreeFlight{-1, 0}});
         }
@@ -243,19 +273,23 @@ void ComputerPlayer::flyNextFree() {
   std::stable_sort(trialOrder.begin(), trialOrder.end(), [&](std::size_t a, std::size_t b) {
     return frees[a].flight.nearest < frees[b].flight.nearest;
   });
-  if (trialOrder.size() > static_cast<std::size_t>(MOST_TRIALS)) {
-    trialOrder.resize(MOST_TRIALS);
-  }
   nextTrial = 0;
+  firstHitTrial.reset();
   stage = Stage::Trials;
 }
 
 void ComputerPlayer::tryNextTrial() {
-  if (nextTrial < trialOrder.size()) {
+  const bool enough = firstHitTrial && nextTrial >= *firstHitTrial + TRIALS_AFTER_HIT;
+  if (nextTrial < trialOrder.size() && !enough) {
     const Free& free = frees[trialOrder[nextTrial++]];
     trials.push_back(Trial{free.aim, trial->fire(reach->aimed(free.aim)), free.flight.nearest});
+    const ShotTrial::Outcome& result = trials.back().outcome;
+    if (!firstHitTrial && result.kind == StepMeeting::Kind::Tank && result.seat == target) {
+      firstHitTrial = nextTrial;
+    }
     return;
   }
+  trialOrder.resize(nextTrial);
   chooseCenter();
 }
 
@@ -366,7 +400,8 @@ void ComputerPlayer::aimWithError() {
   }
   ++errorDraws;
   const LevelAim aim = levelAim(level);
-  const double spread = aim.firstSpread * std::pow(aim.shrink, shotsAtTarget - 1);
+  const double spread =
+      std::max(aim.leastSpread, aim.firstSpread * std::pow(aim.shrink, shotsAtTarget - 1));
   const int thetaError = static_cast<int>(errorPresses(spread));
   const int phiError = static_cast<int>(errorPresses(spread));
   const int powerError = static_cast<int>(errorPresses(spread));

@@ -118,6 +118,7 @@ class ComputerPlayer {
   std::size_t nextFree = 0;
   std::vector<std::size_t> trialOrder;
   std::size_t nextTrial = 0;
+  std::optional<std::size_t> firstHitTrial;
   std::vector<Trial> trials;
   int errorDraws = 0;
 

@@ -10,6 +10,10 @@
 
 namespace brakkafell::test {
 
+std::uint32_t placementSeed(int i) {
+  return static_cast<std::uint32_t>(i) * 2654435761u;
+}
+
 bool hittingAimExists(const World& world, int shooter, int target) {
   const ShotTrial trial(world);
   Tank fresh;
@@ -19,29 +23,26 @@ bool hittingAimExists(const World& world, int shooter, int target) {
   const Vector aimAt = world.getTank(target).getLoc();
   const int ahead = reach.thetaTurnsTo(std::atan2(aimAt.z - own.z, aimAt.x - own.x));
 
-  struct Candidate {
-    AimSteps aim;
-    double nearest;
-  };
-  std::vector<Candidate> meeting;
-  for (int theta = ahead - WIDE_THETA; theta <= ahead + WIDE_THETA; ++theta) {
-    for (int phi = 0; phi <= AimReach::HALF_TURN_PRESSES; ++phi) {
-      for (int power = 0; power <= 23; ++power) {
-        const AimSteps aim{theta, phi, power};
-        const ShotTrial::FreeFlight flight = trial.flyFree(reach.aimed(aim), target);
-        if (flight.seat == target) {
-          meeting.push_back(Candidate{aim, flight.nearest});
+  // Nearest the bearing first; the first aim that hits ends the search. Only
+  // a free flight that meets the target can hit it with the full rules.
+  for (int spread = 0; spread <= WIDE_THETA; ++spread) {
+    for (const int side : {-1, 1}) {
+      if (spread == 0 && side > 0) {
+        continue;
+      }
+      const int theta = ahead + side * spread;
+      for (int phi = 0; phi <= AimReach::HALF_TURN_PRESSES; ++phi) {
+        for (int power = 0; power <= 23; ++power) {
+          const Tank aimed = reach.aimed(AimSteps{theta, phi, power});
+          if (trial.flyFree(aimed, target).seat != target) {
+            continue;
+          }
+          const ShotTrial::Outcome outcome = trial.fire(aimed);
+          if (outcome.kind == StepMeeting::Kind::Tank && outcome.seat == target) {
+            return true;
+          }
         }
       }
-    }
-  }
-  // Only a free flight that meets the target can hit it; closest first.
-  std::stable_sort(meeting.begin(), meeting.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.nearest < b.nearest; });
-  for (const Candidate& candidate : meeting) {
-    const ShotTrial::Outcome outcome = trial.fire(reach.aimed(candidate.aim));
-    if (outcome.kind == StepMeeting::Kind::Tank && outcome.seat == target) {
-      return true;
     }
   }
   return false;
@@ -95,6 +96,7 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
     while (!computer.plan(slice)) {
     }
     run.planSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    run.operations.push_back(static_cast<double>(computer.operations().size()));
     for (const MatchOperation operation : computer.operations()) {
       perform(world, operation);
     }

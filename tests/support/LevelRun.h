@@ -14,6 +14,11 @@ namespace brakkafell::test {
 // computer_levels program: two-tank matches on the game's terrain, Red the
 // computer and Green its target, which never shoots back.
 
+// The seed of the i-th placement measured (from 1): seeds spread over the
+// whole range (i times 2654435761), since neighbouring seeds place the first
+// tank at almost the same x.
+std::uint32_t placementSeed(int i);
+
 // The widest search of aims the keys reach from a new tank (theta within
 // WIDE_THETA presses of the bearing to the target, phi at every press from
 // straight up to straight down, every power): whether any of them hits the
@@ -38,6 +43,8 @@ struct LevelRun {
   // The planned outcome differed from what the World did with the shot.
   int mismatches = 0;
   std::vector<double> planSeconds;
+  // The operations of each plan, Fire included.
+  std::vector<double> operations;
 };
 LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
                   std::chrono::microseconds slice = std::chrono::seconds(10));
