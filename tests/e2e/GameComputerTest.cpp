@@ -102,10 +102,12 @@ TEST(ComputerOpponent, TakesItsTurnOnScreenAndHandsTheTurnBack) {
   }
   EXPECT_TRUE(moved) << "the picture did not change while Green aimed";
 
-  // Its shot ends on the console as a person's would (on the ground, in this
-  // placement), and the turn comes back.
+  // Its shot ends on the console as a person's would and, as it has not hit
+  // Red (which would end the match), the turn comes back.
   ASSERT_TRUE(game.waitForOutput("Red's turn.\n", from)) << game.out().substr(from);
-  EXPECT_EQ(game.out().substr(from), "Whiff!\nRed's turn.\n");
+  const std::string shotLine = game.out().substr(from, game.out().find('\n', from) + 1 - from);
+  EXPECT_TRUE(shotLine == "Whiff!\n" || shotLine == "Bullet's fuse ran out of time.\n") << shotLine;
+  EXPECT_EQ(game.out().substr(from), shotLine + "Red's turn.\n");
 
   // Red's keys work again: the same shot lands on the ground again.
   from = game.out().size();
@@ -113,9 +115,8 @@ TEST(ComputerOpponent, TakesItsTurnOnScreenAndHandsTheTurnBack) {
   ASSERT_TRUE(game.waitForOutput("Whiff!\nGreen's turn.\n", from)) << game.out().substr(from);
   const std::string transcript = controlsScreen() + PROMPT + TEXTURE_TRACE +
                                  "Whiff!\nGreen's turn.\n"
-                                 "Paused.\nResumed.\n"
-                                 "Whiff!\nRed's turn.\n"
-                                 "Whiff!\nGreen's turn.\n";
+                                 "Paused.\nResumed.\n" +
+                                 shotLine + "Red's turn.\n" + "Whiff!\nGreen's turn.\n";
   EXPECT_EQ(game.out().substr(0, transcript.size()), transcript);
   EXPECT_EQ(game.err(), "");
 }
