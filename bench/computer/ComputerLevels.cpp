@@ -68,6 +68,7 @@ int run(int placements, int shots, int suicideShots) {
     counts.assign(static_cast<std::size_t>(shots) + 1, 0);
   }
   std::vector<double> planSeconds;
+  std::vector<double> planCpuSeconds;
   std::vector<double> operations;
   int totalShots = 0;
   int suicides = 0;
@@ -92,6 +93,8 @@ int run(int placements, int shots, int suicideShots) {
       suicides += result.suicides;
       mismatches += result.mismatches;
       planSeconds.insert(planSeconds.end(), result.planSeconds.begin(), result.planSeconds.end());
+      planCpuSeconds.insert(planCpuSeconds.end(), result.planCpuSeconds.begin(),
+                            result.planCpuSeconds.end());
       operations.insert(operations.end(), result.operations.begin(), result.operations.end());
       if (result.firstHit > 0) {
         for (int k = result.firstHit; k <= shots; ++k) {
@@ -109,6 +112,8 @@ int run(int placements, int shots, int suicideShots) {
     suicides += result.suicides;
     mismatches += result.mismatches;
     planSeconds.insert(planSeconds.end(), result.planSeconds.begin(), result.planSeconds.end());
+    planCpuSeconds.insert(planCpuSeconds.end(), result.planCpuSeconds.begin(),
+                          result.planCpuSeconds.end());
     operations.insert(operations.end(), result.operations.begin(), result.operations.end());
   }
   std::cout.rdbuf(console);
@@ -136,6 +141,9 @@ int run(int placements, int shots, int suicideShots) {
       "plan time over %zu plans: median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n",
       planSeconds.size(), 1e3 * quantile(planSeconds, 0.5), 1e3 * quantile(planSeconds, 0.99),
       1e3 * quantile(planSeconds, 1.0));
+  std::printf("plan CPU time: median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n",
+              1e3 * quantile(planCpuSeconds, 0.5), 1e3 * quantile(planCpuSeconds, 0.99),
+              1e3 * quantile(planCpuSeconds, 1.0));
   std::printf(
       "operations per plan (Fire included): median %.0f, 99th percentile %.0f, maximum %.0f\n",
       quantile(operations, 0.5), quantile(operations, 0.99), quantile(operations, 1.0));

@@ -43,6 +43,8 @@ struct LevelRun {
   // The planned outcome differed from what the World did with the shot.
   int mismatches = 0;
   std::vector<double> planSeconds;
+  // The CPU time of the same plans (this thread's).
+  std::vector<double> planCpuSeconds;
   // The operations of each plan, Fire included.
   std::vector<double> operations;
 };
