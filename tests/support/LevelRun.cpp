@@ -44,7 +44,7 @@ bool hittingAimExists(const World& world, int shooter, int target) {
       }
       const int theta = ahead + side * spread;
       for (int phi = 0; phi <= AimReach::HALF_TURN_PRESSES; ++phi) {
-        for (int power = 0; power <= 23; ++power) {
+        for (int power = 0; power <= AimReach::TOP_POWER; ++power) {
           const Tank aimed = reach.aimed(AimSteps{theta, phi, power});
           if (trial.flyFree(aimed, target).seat != target) {
             continue;
@@ -106,7 +106,11 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
     const Clock::time_point start = Clock::now();
     const double cpuStart = threadCpuSeconds();
     computer.beginTurn(world);
-    while (!computer.plan(slice)) {
+    for (bool ready = false; !ready;) {
+      const Clock::time_point call = Clock::now();
+      ready = computer.plan(slice);
+      run.longestCallSeconds = std::max(run.longestCallSeconds,
+                                        std::chrono::duration<double>(Clock::now() - call).count());
     }
     run.planSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     run.planCpuSeconds.push_back(threadCpuSeconds() - cpuStart);

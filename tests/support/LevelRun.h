@@ -45,6 +45,8 @@ struct LevelRun {
   std::vector<double> planSeconds;
   // The CPU time of the same plans (this thread's).
   std::vector<double> planCpuSeconds;
+  // The longest single call of plan(), against the slice it was given.
+  double longestCallSeconds = 0;
   // The operations of each plan, Fire included.
   std::vector<double> operations;
 };
