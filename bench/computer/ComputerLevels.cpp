@@ -33,6 +33,9 @@ class Silence : public CueSink {
   void take(std::string_view, CueMode) override {}
 };
 
+// The plans are made in slices, as the game makes them between ticks.
+constexpr std::chrono::microseconds SLICE(1000);
+
 std::unique_ptr<World> placement(std::uint32_t seed) {
   // The random source as a run of the game finds it, for the game's terrain.
   Random::seed(1);
@@ -68,6 +71,8 @@ int run(int placements, int shots, int suicideShots) {
     counts.assign(static_cast<std::size_t>(shots) + 1, 0);
   }
   std::vector<double> planSeconds;
+  std::vector<double> planCpuSeconds;
+  double longestCall = 0;
   std::vector<double> operations;
   int totalShots = 0;
   int suicides = 0;
@@ -87,11 +92,14 @@ int run(int placements, int shots, int suicideShots) {
     ++accepted;
     for (std::size_t l = 0; l < levels.size(); ++l) {
       const std::unique_ptr<World> world = placement(seed);
-      const test::LevelRun result = test::runLevel(*world, levels[l], shots);
+      const test::LevelRun result = test::runLevel(*world, levels[l], shots, SLICE);
       totalShots += result.shots;
       suicides += result.suicides;
       mismatches += result.mismatches;
       planSeconds.insert(planSeconds.end(), result.planSeconds.begin(), result.planSeconds.end());
+      planCpuSeconds.insert(planCpuSeconds.end(), result.planCpuSeconds.begin(),
+                            result.planCpuSeconds.end());
+      longestCall = std::max(longestCall, result.longestCallSeconds);
       operations.insert(operations.end(), result.operations.begin(), result.operations.end());
       if (result.firstHit > 0) {
         for (int k = result.firstHit; k <= shots; ++k) {
@@ -104,11 +112,14 @@ int run(int placements, int shots, int suicideShots) {
   int round = 0;
   while (totalShots < suicideShots) {
     const std::unique_ptr<World> world = placement(test::placementSeed(++index));
-    const test::LevelRun result = test::runLevel(*world, levels[round++ % 3], shots);
+    const test::LevelRun result = test::runLevel(*world, levels[round++ % 3], shots, SLICE);
     totalShots += result.shots;
     suicides += result.suicides;
     mismatches += result.mismatches;
     planSeconds.insert(planSeconds.end(), result.planSeconds.begin(), result.planSeconds.end());
+    planCpuSeconds.insert(planCpuSeconds.end(), result.planCpuSeconds.begin(),
+                          result.planCpuSeconds.end());
+    longestCall = std::max(longestCall, result.longestCallSeconds);
     operations.insert(operations.end(), result.operations.begin(), result.operations.end());
   }
   std::cout.rdbuf(console);
@@ -136,6 +147,11 @@ int run(int placements, int shots, int suicideShots) {
       "plan time over %zu plans: median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n",
       planSeconds.size(), 1e3 * quantile(planSeconds, 0.5), 1e3 * quantile(planSeconds, 0.99),
       1e3 * quantile(planSeconds, 1.0));
+  std::printf("plan CPU time: median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n",
+              1e3 * quantile(planCpuSeconds, 0.5), 1e3 * quantile(planCpuSeconds, 0.99),
+              1e3 * quantile(planCpuSeconds, 1.0));
+  std::printf("longest call of plan() with %lld us slices: %.2f ms\n",
+              static_cast<long long>(SLICE.count()), 1e3 * longestCall);
   std::printf(
       "operations per plan (Fire included): median %.0f, 99th percentile %.0f, maximum %.0f\n",
       quantile(operations, 0.5), quantile(operations, 0.99), quantile(operations, 1.0));

@@ -30,6 +30,8 @@ class AimReach {
   // or the other.
   static constexpr int HALF_TURN_PRESSES = 96;
   static constexpr int FULL_TURN_PRESSES = 2 * HALF_TURN_PRESSES;
+  // The highest power the keys reach: powerUp works while below 22.5.
+  static constexpr int TOP_POWER = 23;
 
   explicit AimReach(const Tank& tank);
 

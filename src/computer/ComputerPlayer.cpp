@@ -188,17 +188,16 @@ void ComputerPlayer::startSearch() {
       for (int up = PHI_LOWEST; up <= PHI_HIGHEST; ++up) {
         const int phiTurns = reach->phiTurnsTo(phiSide * up * Tank::PHI_INCREMENT);
         const Tank aimed = reach->aimed(AimSteps{thetaTurns, phiTurns, 0});
-        const Vector d = aimed.aimDirection();
-        const Vector muzzle = aimed.getLoc() + d * (aimed.getRadius() + 0.52);
-        const double power = powerThrough(muzzle, d, aimAt);
+        const Vector muzzle = aimed.launch()->getLoc();
+        const double power = powerThrough(muzzle, aimed.aimDirection(), aimAt);
         int low = 0;
-        int high = 23;
+        int high = AimReach::TOP_POWER;
         if (up < sight - SIGHT_ABOVE || up > sight + SIGHT_BELOW) {
-          if (!(power >= 0) || power > 23 + POWER_WINDOW) {
+          if (!(power >= 0) || power > AimReach::TOP_POWER + POWER_WINDOW) {
             continue;
           }
           low = std::max(0, static_cast<int>(std::floor(power)) - POWER_WINDOW);
-          high = std::min(23, static_cast<int>(std::ceil(power)) + POWER_WINDOW);
+          high = std::min(AimReach::TOP_POWER, static_cast<int>(std::ceil(power)) + POWER_WINDOW);
         }
         for (int p = low; p <= high; ++p) {
           frees.push_back(Free{AimSteps{thetaTurns, phiTurns, p}, ShotTrial::FreeFlight{-1, 0}});
@@ -294,21 +293,21 @@ void ComputerPlayer::tryNextTrial() {
 }
 
 void ComputerPlayer::chooseCenter() {
-  const auto hits = [&](const AimSteps& aim) {
-    for (const Trial& t : trials) {
-      if (t.aim == aim) {
-        return t.outcome.kind == StepMeeting::Kind::Tank && t.outcome.seat == target;
-      }
+  // The hits are few: the first, and what came of TRIALS_AFTER_HIT more.
+  std::vector<const Trial*> hitting;
+  for (const Trial& t : trials) {
+    if (t.outcome.kind == StepMeeting::Kind::Tank && t.outcome.seat == target) {
+      hitting.push_back(&t);
     }
-    return false;
+  }
+  const auto hits = [&](const AimSteps& aim) {
+    return std::any_of(hitting.begin(), hitting.end(),
+                       [&](const Trial* t) { return t->aim == aim; });
   };
   int bestNeighbours = -1;
   const Trial* best = nullptr;
-  for (const Trial& t : trials) {
-    if (!hits(t.aim)) {
-      continue;
-    }
-    const AimSteps& a = t.aim;
+  for (const Trial* t : hitting) {
+    const AimSteps& a = t->aim;
     const int neighbours =
         hits(AimSteps{a.theta - 1, a.phi, a.power}) + hits(AimSteps{a.theta + 1, a.phi, a.power}) +
         hits(AimSteps{a.theta, a.phi - 1, a.power}) + hits(AimSteps{a.theta, a.phi + 1, a.power}) +
@@ -316,16 +315,20 @@ void ComputerPlayer::chooseCenter() {
     // Trials come closest first, so ties keep the closer pass.
     if (neighbours > bestNeighbours) {
       bestNeighbours = neighbours;
-      best = &t;
+      best = t;
     }
   }
   if (best == nullptr) {
     // Nothing hits: try the closest free flights for the shot that ends
     // nearest the target.
     const std::size_t tried = trialOrder.size();
+    std::vector<bool> wasTried(frees.size(), false);
+    for (const std::size_t i : trialOrder) {
+      wasTried[i] = true;
+    }
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < frees.size(); ++i) {
-      if (std::find(trialOrder.begin(), trialOrder.end(), i) == trialOrder.end()) {
+      if (!wasTried[i]) {
         order.push_back(i);
       }
     }
@@ -376,7 +379,8 @@ void ComputerPlayer::chooseNearest() {
   if (best == nullptr) {
     // Every shot tried destroys the shooter: a shot along the bearing, level
     // and at full power, carries the shell away from it.
-    const AimSteps away{frees.empty() ? 0 : frees.front().aim.theta, reach->phiTurnsTo(PI / 2), 23};
+    const AimSteps away{frees.empty() ? 0 : frees.front().aim.theta, reach->phiTurnsTo(PI / 2),
+                        AimReach::TOP_POWER};
     const ShotTrial::Outcome result = trial->fire(reach->aimed(away));
     finish(away, result);
     return;
@@ -406,7 +410,7 @@ void ComputerPlayer::aimWithError() {
   const int phiError = static_cast<int>(errorPresses(spread));
   const int powerError = static_cast<int>(errorPresses(spread));
   const AimSteps missed{exact.theta + thetaError, exact.phi + phiError,
-                        std::clamp(exact.power + powerError, 0, 23)};
+                        std::clamp(exact.power + powerError, 0, AimReach::TOP_POWER)};
   const ShotTrial::Outcome result = trial->fire(reach->aimed(missed));
   if (!isSuicide(result)) {
     finish(missed, result);

@@ -1,5 +1,7 @@
 #include "LevelRun.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,6 +11,16 @@
 #include "computer/ShotTrial.h"
 
 namespace brakkafell::test {
+
+namespace {
+
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+}  // namespace
 
 std::uint32_t placementSeed(int i) {
   return static_cast<std::uint32_t>(i) * 2654435761u;
@@ -32,7 +44,7 @@ bool hittingAimExists(const World& world, int shooter, int target) {
       }
       const int theta = ahead + side * spread;
       for (int phi = 0; phi <= AimReach::HALF_TURN_PRESSES; ++phi) {
-        for (int power = 0; power <= 23; ++power) {
+        for (int power = 0; power <= AimReach::TOP_POWER; ++power) {
           const Tank aimed = reach.aimed(AimSteps{theta, phi, power});
           if (trial.flyFree(aimed, target).seat != target) {
             continue;
@@ -92,10 +104,16 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
   ComputerPlayer computer(me, level, world.getPlacementSeed());
   for (int shot = 1; shot <= maxShots && world.getTanksLeft() > 1; ++shot) {
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuSeconds();
     computer.beginTurn(world);
-    while (!computer.plan(slice)) {
+    for (bool ready = false; !ready;) {
+      const Clock::time_point call = Clock::now();
+      ready = computer.plan(slice);
+      run.longestCallSeconds = std::max(run.longestCallSeconds,
+                                        std::chrono::duration<double>(Clock::now() - call).count());
     }
     run.planSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    run.planCpuSeconds.push_back(threadCpuSeconds() - cpuStart);
     run.operations.push_back(static_cast<double>(computer.operations().size()));
     for (const MatchOperation operation : computer.operations()) {
       perform(world, operation);

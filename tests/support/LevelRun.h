@@ -43,6 +43,10 @@ struct LevelRun {
   // The planned outcome differed from what the World did with the shot.
   int mismatches = 0;
   std::vector<double> planSeconds;
+  // The CPU time of the same plans (this thread's).
+  std::vector<double> planCpuSeconds;
+  // The longest single call of plan(), against the slice it was given.
+  double longestCallSeconds = 0;
   // The operations of each plan, Fire included.
   std::vector<double> operations;
 };
