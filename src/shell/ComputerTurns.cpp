@@ -55,8 +55,7 @@ void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::tim
   // The operations up to the first Fire turn the barrel and set the power;
   // anything that acts on the game loop instead (pause, step) is passed over.
   const std::vector<MatchOperation>& operations = player->operations();
-  while (next < operations.size() && operations[next] != MatchOperation::Fire &&
-         !isAimOrFire(operations[next])) {
+  while (next < operations.size() && !isAimOrFire(operations[next])) {
     ++next;
   }
   const bool aimLeft = next < operations.size() && operations[next] != MatchOperation::Fire;
