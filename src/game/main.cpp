@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "computer/ComputerSeats.h"
 #include "game/CommandLine.h"
 #include "game/GameWindow.h"
+#include "shell/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "sound/SoundCue.h"
@@ -23,6 +25,15 @@ int main(int argc, char** argv) {
   if (const std::optional<std::string> refusal = brakkafell::takeGameOptions(argc, argv, options)) {
     std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
     return brakkafell::USAGE_STATUS;
+  }
+  if (options.computer) {
+    brakkafell::ComputerSeats seats;
+    if (const std::optional<std::string> refusal =
+            brakkafell::ComputerSeats::parse(*options.computer, seats)) {
+      std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
+      return brakkafell::USAGE_STATUS;
+    }
+    brakkafell::computerTurns = brakkafell::ComputerTurns(seats);
   }
   brakkafell::help();
   brakkafell::startSound();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/ConsoleInput.h"
+#include "shell/ComputerTurns.h"
 
 namespace brakkafell {
 
@@ -105,6 +106,9 @@ void windowClosed() {
 }
 
 void timeStep(int /*value*/) {
+  if (GameWorld && !heldExitStatus) {
+    computerTurns.tick(*GameWorld, again, step, ComputerTurns::Clock::now());
+  }
   if (GameWorld && !heldExitStatus && (again || step)) {
     if (hud) {
       hud->observe(*GameWorld);

@@ -283,11 +283,12 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
   };
   const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
       {"NAME", {"brakkafell - turn-based 3D artillery game"}},
-      {"SYNOPSIS", {"brakkafell [GLUT OPTION]..."}},
+      {"SYNOPSIS", {"brakkafell [OPTION]... [GLUT OPTION]..."}},
       {"DESCRIPTION", {"two to eight players"}},
-      {"OPTIONS", {"--help", "--version", "-display"}},
-      {"HOW TO PLAY", {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2"}},
-      {"EXIT STATUS", {"closed", "Window system error:", "player-count prompt"}},
+      {"OPTIONS", {"--computer", "--help", "--version", "-display"}},
+      {"HOW TO PLAY",
+       {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2", "--computer"}},
+      {"EXIT STATUS", {"closed", "Window system error:", "player-count prompt", "was refused"}},
       {"ENVIRONMENT", {"DISPLAY", "ALSA_CARD"}},
       {"FILES", {"stone.bmp", "share/games/brakkafell"}},
   };
