@@ -73,6 +73,7 @@ int run(int placements, int shots, int suicideShots) {
   std::vector<double> planSeconds;
   std::vector<double> planCpuSeconds;
   double longestCall = 0;
+  double longestCallCpu = 0;
   std::vector<double> operations;
   int totalShots = 0;
   int suicides = 0;
@@ -100,6 +101,7 @@ int run(int placements, int shots, int suicideShots) {
       planCpuSeconds.insert(planCpuSeconds.end(), result.planCpuSeconds.begin(),
                             result.planCpuSeconds.end());
       longestCall = std::max(longestCall, result.longestCallSeconds);
+      longestCallCpu = std::max(longestCallCpu, result.longestCallCpuSeconds);
       operations.insert(operations.end(), result.operations.begin(), result.operations.end());
       if (result.firstHit > 0) {
         for (int k = result.firstHit; k <= shots; ++k) {
@@ -120,6 +122,7 @@ int run(int placements, int shots, int suicideShots) {
     planCpuSeconds.insert(planCpuSeconds.end(), result.planCpuSeconds.begin(),
                           result.planCpuSeconds.end());
     longestCall = std::max(longestCall, result.longestCallSeconds);
+    longestCallCpu = std::max(longestCallCpu, result.longestCallCpuSeconds);
     operations.insert(operations.end(), result.operations.begin(), result.operations.end());
   }
   std::cout.rdbuf(console);
@@ -150,8 +153,8 @@ int run(int placements, int shots, int suicideShots) {
   std::printf("plan CPU time: median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms\n",
               1e3 * quantile(planCpuSeconds, 0.5), 1e3 * quantile(planCpuSeconds, 0.99),
               1e3 * quantile(planCpuSeconds, 1.0));
-  std::printf("longest call of plan() with %lld us slices: %.2f ms\n",
-              static_cast<long long>(SLICE.count()), 1e3 * longestCall);
+  std::printf("longest call of plan() with %lld us slices: %.2f ms, %.2f ms of CPU\n",
+              static_cast<long long>(SLICE.count()), 1e3 * longestCall, 1e3 * longestCallCpu);
   std::printf(
       "operations per plan (Fire included): median %.0f, 99th percentile %.0f, maximum %.0f\n",
       quantile(operations, 0.5), quantile(operations, 0.99), quantile(operations, 1.0));

@@ -332,12 +332,16 @@ void ComputerPlayer::chooseCenter() {
         order.push_back(i);
       }
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return frees[a].flight.nearest < frees[b].flight.nearest;
-    });
-    if (order.size() > static_cast<std::size_t>(NEAREST_TRIALS)) {
-      order.resize(NEAREST_TRIALS);
-    }
+    // Only the closest few are wanted: ordered by how closely they pass, then
+    // by their place in the search, as a stable sort would leave them.
+    const std::size_t wanted = std::min(order.size(), static_cast<std::size_t>(NEAREST_TRIALS));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(wanted),
+                      order.end(), [&](std::size_t a, std::size_t b) {
+                        const double nearA = frees[a].flight.nearest;
+                        const double nearB = frees[b].flight.nearest;
+                        return nearA < nearB || (!(nearB < nearA) && a < b);
+                      });
+    order.resize(wanted);
     trialOrder.insert(trialOrder.end(), order.begin(), order.end());
     nextTrial = tried;
     stage = Stage::Nearest;

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Curve{ComputerLevel::Easy, "easy", {5, 15, 25, 30, 43, 51, 59, 65}},
                       Curve{ComputerLevel::Normal, "normal", {19, 36, 56, 75, 87, 91, 92, 96}},
                       Curve{ComputerLevel::Hard, "hard", {39, 81, 100, 100, 100, 100, 100, 100}}),
-    [](const ::testing::TestParamInfo<Curve>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Curve>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace brakkafell::test

@@ -108,9 +108,11 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
     computer.beginTurn(world);
     for (bool ready = false; !ready;) {
       const Clock::time_point call = Clock::now();
+      const double callCpu = threadCpuSeconds();
       ready = computer.plan(slice);
       run.longestCallSeconds = std::max(run.longestCallSeconds,
                                         std::chrono::duration<double>(Clock::now() - call).count());
+      run.longestCallCpuSeconds = std::max(run.longestCallCpuSeconds, threadCpuSeconds() - callCpu);
     }
     run.planSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     run.planCpuSeconds.push_back(threadCpuSeconds() - cpuStart);

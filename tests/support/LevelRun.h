@@ -47,6 +47,7 @@ struct LevelRun {
   std::vector<double> planCpuSeconds;
   // The longest single call of plan(), against the slice it was given.
   double longestCallSeconds = 0;
+  double longestCallCpuSeconds = 0;
   // The operations of each plan, Fire included.
   std::vector<double> operations;
 };
