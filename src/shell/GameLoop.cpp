@@ -35,23 +35,33 @@ constexpr char CARRIAGE_RETURN = '\r';
 // answer to give, and ends there.
 constexpr char NUL = '\0';
 
-// The next character, or nothing at the end of the input (a NUL included),
+// The next character, straight from the stream's buffer (a long word goes
+// by at its pace), or nothing at the end of the input, a NUL included,
 // which then stays ended.
 std::optional<char> next(std::istream& in) {
-  const std::istream::int_type c = in.peek();
-  if (std::istream::traits_type::eq_int_type(c, std::istream::traits_type::eof()) ||
-      std::istream::traits_type::to_char_type(c) == NUL) {
+  using Traits = std::istream::traits_type;
+  const Traits::int_type c = in.rdbuf()->sgetc();
+  if (Traits::eq_int_type(c, Traits::eof()) || Traits::to_char_type(c) == NUL) {
     in.setstate(std::ios::eofbit);
     return std::nullopt;
   }
-  return std::istream::traits_type::to_char_type(c);
+  return Traits::to_char_type(c);
+}
+
+void take(std::istream& in) {
+  in.rdbuf()->sbumpc();
 }
 
 std::optional<Word> readWord(std::istream& in) {
+  // What `in >> word` does first: flush std::cout, the prompt with it.
+  const std::istream::sentry ready(in, true);
+  if (!ready) {
+    return std::nullopt;
+  }
   const std::ctype<char>& type = std::use_facet<std::ctype<char>>(in.getloc());
   std::optional<char> c;
   while ((c = next(in)) && type.is(std::ctype_base::space, *c)) {
-    in.ignore();
+    take(in);
   }
   if (!c) {
     in.setstate(std::ios::failbit);
@@ -65,7 +75,7 @@ std::optional<Word> readWord(std::istream& in) {
   bool anyDigit = false;
   bool tooLong = false;
   for (bool first = true; c && !type.is(std::ctype_base::space, *c); first = false) {
-    in.ignore();
+    take(in);
     if (*c >= '0' && *c <= '9') {
       anyDigit = true;
       if (digits.size() == MOST_DIGITS) {
@@ -98,9 +108,10 @@ std::optional<Word> readWord(std::istream& in) {
 
 // The rest of the line, up to its end: a newline or a carriage return.
 void dropRestOfLine(std::istream& in) {
+  const std::istream::sentry ready(in, true);
   std::optional<char> c;
-  while ((c = next(in))) {
-    in.ignore();
+  while (ready && (c = next(in))) {
+    take(in);
     if (*c == END_OF_LINE || *c == CARRIAGE_RETURN) {
       return;
     }
