@@ -56,10 +56,13 @@ for signal in KILL TERM; do
     bytes=$(wc -c <"$work/err")
     errBytes=$((errBytes + bytes))
     lines=$(grep -c '^Window system error: ' "$work/out" || true)
-    reason=$(grep '^Window system error: ' "$work/out" | head -n1 | sed 's/^Window system error: //')
+    reason=$(grep '^Window system error: ' "$work/out" | head -n1 | sed 's/^Window system error: //' ||
+      true)
     # The display's number differs from run to run.
     reason=${reason//$DISPLAY/:N}
-    reasons[${reason:-none}]=$((${reasons[${reason:-none}]:-0} + 1))
+    reason=${reason:+line \"Window system error: $reason\"}
+    reason=${reason:-no window system line}
+    reasons[$reason]=$((${reasons[$reason]:-0} + 1))
     if [ "$status" -ne 1 ] || [ "$lines" -ne 1 ] || [ "$bytes" -ne 0 ]; then
       bad=$((bad + 1))
       echo "SIG$signal run $run: status $status, $lines window system lines, stderr $bytes bytes," \
@@ -72,7 +75,7 @@ for key in "${!statuses[@]}"; do
   echo "  SIG${key% *}: status ${key#* } in ${statuses[$key]} runs"
 done | sort
 for reason in "${!reasons[@]}"; do
-  echo "  line \"Window system error: $reason\": ${reasons[$reason]} runs"
+  echo "  $reason: ${reasons[$reason]} runs"
 done | sort
 echo "  standard error: $errBytes bytes in all"
 echo "$((2 * runs - bad)) ended with the one line and status 1, $bad did not"
