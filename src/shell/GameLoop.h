@@ -44,9 +44,11 @@ constexpr int MIN_PLAYERS = 2;
 constexpr int END_OF_INPUT_STATUS = 2;
 
 // Writes the prompt and reads whole numbers until one is 2..8. A word that is
-// not a whole number is dropped with the rest of its line; either way the
-// prompt is written again. Empty when the input ends first: no further prompt
-// is written then.
+// not a whole number is dropped with the rest of its line (up to a newline or
+// a carriage return); either way the prompt is written again. A word of any
+// length is read in the same small memory. Empty when the input ends first,
+// or reaches a NUL byte, which no text holds: no further prompt is written
+// then.
 std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out);
 
 // Asks on the console for the number of players and creates the World; at the
