@@ -69,30 +69,43 @@ void Tank::setPhi(double _phi) {
   normalizeAngle(phi);
 }
 
+double Tank::turned(double angle, double change) {
+  angle += change;
+  return normalizeAngle(angle);
+}
+
+int Tank::raisedPower(int power) {
+  // Compared as a double with 22.5, so the top power is 23.
+  return static_cast<double>(power) < MAX_POWER ? power + 1 : power;
+}
+
+int Tank::loweredPower(int power) {
+  return power > 0 ? power - 1 : power;
+}
+
 void Tank::rotateTheta(double change) {
   playCue("TURRET_MOVE", CueMode::NotWaiting);
-  theta += change;
-  normalizeAngle(theta);
+  theta = turned(theta, change);
 }
 
 void Tank::rotatePhi(double change) {
   playCue("TURRET_MOVE", CueMode::NotWaiting);
-  phi += change;
-  normalizeAngle(phi);
+  phi = turned(phi, change);
 }
 
 void Tank::powerUp() {
-  // Compared as a double with 22.5, so the top power is 23.
-  if (static_cast<double>(power) < MAX_POWER) {
+  const int raised = raisedPower(power);
+  if (raised != power) {
     playCue("POWER_UP", CueMode::NotWaiting);
-    ++power;
+    power = raised;
   }
 }
 
 void Tank::powerDown() {
-  if (power > 0) {
+  const int lowered = loweredPower(power);
+  if (lowered != power) {
     playCue("POWER_DOWN", CueMode::NotWaiting);
-    --power;
+    power = lowered;
   }
 }
 

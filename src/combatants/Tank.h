@@ -64,6 +64,14 @@ class Tank {
   Vector aimDirection() const;
   // Wraps into 0..FULL_TURN in place and returns the result.
   static double normalizeAngle(double& angle);
+  // The arithmetic of one turn and one power step, without the sound: the
+  // angle plus change, wrapped; the power after powerUp / powerDown. A plan of
+  // key presses reaches the very angles the keys will.
+  static double turned(double angle, double change);
+  static int raisedPower(int power);
+  static int loweredPower(int power);
+  // For a tank copied to try a shot on.
+  void setPower(int _power) { power = _power; }
 
  private:
   double radius;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view VERSION_TEXT = "brakkafell " BRAKKAFELL_VERSION "\n";
 
 constexpr std::string_view HELP_TEXT =
-    "Usage: brakkafell [GLUT OPTION]...\n"
+    "Usage: brakkafell [OPTION]... [GLUT OPTION]...\n"
     "A turn-based 3D artillery game for two to eight players who share one\n"
     "keyboard.\n"
     "\n"
@@ -22,7 +22,15 @@ constexpr std::string_view HELP_TEXT =
     "play happens in the window; a key without an action prints the controls\n"
     "again. The manual page brakkafell(6) lists them too.\n"
     "\n"
+    "With --computer the computer plays the seats it names: on their turns it\n"
+    "turns the barrel, sets the power and fires through the same controls, and\n"
+    "a match of computer seats only plays itself.\n"
+    "\n"
     "Options:\n"
+    "      --computer=SEAT[:LEVEL][,SEAT[:LEVEL]...]\n"
+    "                 let the computer play these seats, named as the game\n"
+    "                 prints them (Red, Green, ... Orange, in any letter case),\n"
+    "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
     "                 result in the window (the menu entry starts the game so)\n"
@@ -36,15 +44,15 @@ constexpr std::string_view HELP_TEXT =
     "  -geometry WxH+X+Y      the window's size and place\n"
     "\n"
     "Exit status:\n"
-    "  0  the window was closed\n"
-    "  1  the match is over, or the window system failed\n"
-    "  2  standard input ended at the player-count prompt\n"
-    "  3  a replay differs from its recording (the line names the first turn)\n"
-    "  4  a replay reached the end of a recording that stops before the match did\n"
-    " 64  the command line was refused\n"
-    " 65  the replay file is not a recording this game can play\n"
-    " 66  the replay file cannot be opened or read\n"
-    " 73  the record file cannot be created or written\n";
+    "  0   the window was closed\n"
+    "  1   the match is over, or the window system failed\n"
+    "  2   standard input ended at the player-count prompt\n"
+    "  3   a replay differs from its recording (the line names the first turn)\n"
+    "  4   a replay reached the end of a recording that stops before the match did\n"
+    "  64  the command line was refused (a bad option or value)\n"
+    "  65  the replay file is not a recording this game can play\n"
+    "  66  the replay file cannot be opened or read\n"
+    "  73  the record file cannot be created or written\n";
 
 // One flush per line, as everything the game prints.
 void writeLines(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "game/WindowIdentity.h"
+#include "shell/DisplayWatch.h"
 #include "shell/GameLoop.h"
 #include "shell/WindowSystemMessages.h"
 
@@ -11,6 +12,9 @@ namespace brakkafell {
 
 void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   installXlibHandlers();
+  // Until the window and its GL context are made: the driver's own talk
+  // with the display is where a display lost now would end in a fault.
+  const DisplayWatch watch(*argc, argv);
   glutInitErrorFunc(windowSystemError);
   glutInitWarningFunc(windowSystemWarning);
   glutInitWindowSize(windowWidth, windowHeight);

@@ -4,19 +4,25 @@
 #include <optional>
 #include <string>
 
+#include "computer/ComputerSeats.h"
 #include "game/CommandLine.h"
 #include "game/GameWindow.h"
 #include "game/RecordedMatchOptions.h"
+#include "game/StandardStreams.h"
+#include "shell/ComputerTurns.h"
+#include "shell/ConsoleLine.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "sound/SoundCue.h"
 
+// Closed standard streams are mended before anything opens a file. Then
 // --help and --version answer before anything else is touched, the sound
 // device included, and a bad command line is refused as early. Then the
 // controls, the window and the players: the World needs the window's GL
 // context. The sound device opens meanwhile.
 // glutMainLoop never returns; the game ends inside it.
 int main(int argc, char** argv) {
+  brakkafell::openClosedStandardStreams();
   if (brakkafell::answerInformationRequest(argc, argv)) {
     return 0;
   }
@@ -25,10 +31,22 @@ int main(int argc, char** argv) {
     std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
     return brakkafell::USAGE_STATUS;
   }
+  if (options.computer) {
+    brakkafell::ComputerSeats seats;
+    if (const std::optional<std::string> refusal =
+            brakkafell::ComputerSeats::parse(*options.computer, seats)) {
+      std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
+      return brakkafell::USAGE_STATUS;
+    }
+    brakkafell::computerTurns = brakkafell::ComputerTurns(seats);
+  }
   if (const auto problem = brakkafell::openRecordedMatch(options)) {
     std::cout << problem->line << std::endl;
     return problem->status;
   }
+  // Knows whether the console is mid-line (after the prompt); it lives as
+  // long as the process, which ends inside glutMainLoop.
+  brakkafell::ConsoleLine console;
   brakkafell::help();
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);

@@ -8,10 +8,18 @@ void Random::seed(std::uint32_t seedValue) {
   current = seedValue;
 }
 
-int Random::draw() {
+std::uint32_t Random::next(std::uint32_t state) {
   // Unsigned arithmetic wraps modulo 2^32, which is the generator's modulus.
-  current = current * 214013u + 2531011u;
-  return static_cast<int>((current >> 16) & 0x7FFFu);
+  return state * 214013u + 2531011u;
+}
+
+int Random::valueOf(std::uint32_t state) {
+  return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
+int Random::draw() {
+  current = next(current);
+  return valueOf(current);
 }
 
 double Random::uniform() {

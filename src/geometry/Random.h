@@ -22,6 +22,10 @@ class Random {
   static double uniform();
   // The current state: seeding with it resumes the sequence from here.
   static std::uint32_t state();
+  // The arithmetic of draw() for a generator that keeps a state of its own:
+  // the state after one step, and the whole number that state yields.
+  static std::uint32_t next(std::uint32_t state);
+  static int valueOf(std::uint32_t state);
 
  private:
   static std::uint32_t current;

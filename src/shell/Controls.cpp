@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "geometry/Vector.h"
+#include "shell/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "shell/RecordedMatch.h"
@@ -132,6 +133,10 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     return;
   }
   if (const std::optional<MatchOperation> operation = operationForKey(key)) {
+    // A computer seat's barrel, power and shot are its own.
+    if (isAimOrFire(*operation) && computerTurns.holdsTheControls(*GameWorld)) {
+      return;
+    }
     performOperation(*operation);
     glutPostRedisplay();
     return;

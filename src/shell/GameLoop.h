@@ -44,10 +44,13 @@ constexpr int MIN_PLAYERS = 2;
 constexpr int END_OF_INPUT_STATUS = 2;
 
 // Writes the prompt and reads whole numbers until one is 2..8. A word that is
-// not a whole number is dropped with the rest of its line; either way the
-// prompt is written again. Empty when the input ends first: no further prompt
-// is written then. Counts the prompts written into *prompts when given.
-std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out, int* prompts = nullptr);
+// not a whole number is dropped with the rest of its line (up to a newline or
+// a carriage return); either way the prompt is written again. A word of any
+// length is read in the same small memory. Empty when the input ends first,
+// or reaches a NUL byte, which no text holds: no further prompt is written
+// then. Counts the prompts written into *prompts when given.
+std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out,
+                                      int* prompts = nullptr);
 
 // Asks on the console for the number of players and creates the World; at the
 // end of standard input the program ends with END_OF_INPUT_STATUS. While the

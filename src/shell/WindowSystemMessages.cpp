@@ -4,25 +4,50 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+
+#include "shell/ConsoleLine.h"
 
 namespace brakkafell {
 
 namespace {
 
+const char* const PREFIX = "Window system error: ";
+const char* const LOST_CONNECTION = "the connection to the display was lost";
+
 // Ends at once, without exit handlers: some of them (the GL driver's) would
 // talk to the display again, and a broken connection would only fail once
 // more, with messages of its own.
 [[noreturn]] void endWithWindowSystemError(const char* reason) {
-  std::cout << "Window system error: " << reason << std::endl;
+  if (ConsoleLine::midLine()) {
+    std::cout << '\n';
+  }
+  std::cout << PREFIX << reason << std::endl;
   std::_Exit(1);
 }
 
 int connectionLost(Display* /*display*/) {
-  endWithWindowSystemError("the connection to the display was lost");
+  endWithWindowSystemError(LOST_CONNECTION);
+}
+
+void writeAll(const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, left);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    text += n;
+    left -= static_cast<std::size_t>(n);
+  }
 }
 
 int protocolError(Display* display, XErrorEvent* event) {
@@ -56,6 +81,16 @@ void windowSystemError(const char* format, va_list args) {
 }
 
 void windowSystemWarning(const char* /*format*/, va_list /*args*/) {}
+
+void endWithLostConnectionFromSignal() {
+  if (ConsoleLine::midLine()) {
+    writeAll("\n");
+  }
+  writeAll(PREFIX);
+  writeAll(LOST_CONNECTION);
+  writeAll("\n");
+  ::_exit(1);
+}
 
 void installXlibHandlers() {
   XSetIOErrorHandler(connectionLost);

@@ -10,7 +10,9 @@ namespace brakkafell {
 // An error (no display to open, no suitable visual, ...) is fatal to
 // freeglut; it is written as one line on standard output,
 // "Window system error: " and freeglut's message, and the program ends with
-// status 1 as freeglut itself would.
+// status 1 as freeglut itself would. The line starts a line of its own: when
+// the console is in the middle of one (the prompt waits there), a newline
+// comes first. So do all the window system's lines below.
 [[noreturn]] void windowSystemError(const char* format, va_list args);
 // Warnings change nothing in the game and are dropped.
 void windowSystemWarning(const char* format, va_list args);
@@ -22,5 +24,11 @@ void windowSystemWarning(const char* format, va_list args);
 // sees it; that signal ends the game only when it comes from standard
 // output losing its reader. Installed before glutInit.
 void installXlibHandlers();
+
+// The line of a lost display connection, from a signal handler: written
+// straight to standard output, then the end with status 1. Only for a
+// moment when nothing waits in standard output's buffer, which is not
+// written out.
+[[noreturn]] void endWithLostConnectionFromSignal();
 
 }  // namespace brakkafell

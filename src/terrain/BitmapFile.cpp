@@ -1,6 +1,11 @@
 #include "terrain/BitmapFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -88,7 +93,9 @@ void swapToRgb(std::vector<unsigned char>& pixels) {
       std::swap(pixels[n], pixels[n + 2]);
     }
     if (n == TRACE_INDEX) {
-      std::printf("imageIdx == %d\n", static_cast<int>(n));
+      // No flush: the line shows with the next one the game flushes. Through
+      // std::cout, so that the console knows a line ended.
+      std::cout << "imageIdx == " << static_cast<int>(n) << '\n';
     }
   }
 }
@@ -96,6 +103,27 @@ void swapToRgb(std::vector<unsigned char>& pixels) {
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// Opens a regular file only. A FIFO with no writer, a terminal or a device
+// would block the open or the reads (or never end): the descriptor is
+// opened without waiting and looked at before anything is read.
+std::FILE* openRegularFile(const char* filename) {
+  const int fd = ::open(filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  // Reads of a regular file never wait: O_NONBLOCK changes nothing for them.
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    ::close(fd);
+  }
+  return file;
+}
 
 }  // namespace
 
@@ -106,7 +134,7 @@ std::uint64_t paddedPixelBytes(std::int32_t width, std::int32_t height) {
 
 std::vector<unsigned char> LoadBitmapFile(const char* filename,
                                           tagBITMAPINFOHEADER& bitmapInfoHeader) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(filename, "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(openRegularFile(filename));
   if (!file) {
     return {};
   }

@@ -41,7 +41,8 @@ std::uint64_t paddedPixelBytes(std::int32_t width, std::int32_t height);
 
 // Reads a 24-bit uncompressed bottom-up bitmap and returns its pixel data with
 // each complete three-byte group turned from blue-green-red to red-green-blue.
-// Returns nothing when the file cannot be opened or read, lacks the "BM"
+// Returns nothing when the file is not a regular file (a FIFO, a device or a
+// folder is never waited on), cannot be opened or read, lacks the "BM"
 // signature (the header is then untouched), or is not a bitmap of that kind
 // whose pixel data (biSizeImage bytes, at least the padded rows) lies wholly in
 // the file. Once both headers were read, bitmapInfoHeader holds the info

@@ -147,4 +147,26 @@ std::optional<TankContact> nearestTankInReach(const std::vector<Tank>& tanks, in
   return nearest;
 }
 
+StepMeeting whatStepMeets(const Triangle* facets, int count, const ShotBroadPhase* broadPhase,
+                          const std::vector<Tank>& tanks, int numPlayers, const Bullet& shell) {
+  const StepPath path(shell);
+
+  if (shell.getLife() < 0) {
+    return StepMeeting{StepMeeting::Kind::FuseOut, -1, 0.0};
+  }
+
+  const std::optional<double> terrainTime =
+      earliestFacetContact(facets, count, shell, path, broadPhase);
+
+  const std::optional<TankContact> tankHit = nearestTankInReach(tanks, numPlayers, path);
+
+  if (terrainTime && (!tankHit || *terrainTime < tankHit->key)) {
+    return StepMeeting{StepMeeting::Kind::Ground, -1, *terrainTime};
+  }
+  if (tankHit) {
+    return StepMeeting{StepMeeting::Kind::Tank, tankHit->seat, 0.0};
+  }
+  return StepMeeting{StepMeeting::Kind::Nothing, -1, 0.0};
+}
+
 }  // namespace brakkafell

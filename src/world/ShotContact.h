@@ -77,4 +77,19 @@ struct TankContact {
 std::optional<TankContact> nearestTankInReach(const std::vector<Tank>& tanks, int numPlayers,
                                               const StepPath& path);
 
+// What one step of the flight meets, the fuse having been shortened for it:
+// the fuse runs out (tested before any contact), the ground (strictly earlier
+// than any tank's key), a tank (the nearest in reach; equal values go to the
+// tank), or nothing, and the shell flies on. The World acts on the answer;
+// a computer seat asks the same question of its trial shots.
+struct StepMeeting {
+  enum class Kind { Nothing, FuseOut, Ground, Tank };
+  Kind kind;
+  int seat;     // the tank met, for Kind::Tank; otherwise -1
+  double time;  // the ground's contact time, for Kind::Ground; otherwise 0
+};
+
+StepMeeting whatStepMeets(const Triangle* facets, int count, const ShotBroadPhase* broadPhase,
+                          const std::vector<Tank>& tanks, int numPlayers, const Bullet& shell);
+
 }  // namespace brakkafell

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <optional>
 
 #include "geometry/Constants.h"
 #include "geometry/Random.h"
@@ -41,7 +40,9 @@ World::World(int _numPlayers, const PlacementSource& source) {
   bulletActive = false;
   shotTaken = false;
   initTanks(source);
-  colorNames = {"Red", "Green", "Blue", "Pink", "Purple", "Cyan", "Yellow", "Orange"};
+  for (int i = 0; i < MAX_PLAYERS; ++i) {
+    colorNames[i] = std::string(SEAT_NAMES[i]);
+  }
 }
 
 World::~World() {
@@ -198,24 +199,21 @@ void World::endShell() {
 // the earlier facet; then the tanks. The terrain wins only when strictly
 // earlier than the tank's key.
 void World::detect() {
-  const StepPath path(*bullet);
-
-  if (bullet->getLife() < 0) {
-    fuseOut();
-    return;
-  }
-
-  const std::optional<double> terrainTime =
-      earliestFacetContact(grid, gridSize, *bullet, path, broadPhase.get());
-
-  const std::optional<TankContact> tankHit = nearestTankInReach(tanks, numPlayers, path);
-
-  if (terrainTime && (!tankHit || *terrainTime < tankHit->key)) {
-    hitTerrain();
-  } else if (tankHit) {
-    hitTank(tankHit->seat);
-  } else {
-    bullet->move(1.0);
+  const StepMeeting meeting =
+      whatStepMeets(grid, gridSize, broadPhase.get(), tanks, numPlayers, *bullet);
+  switch (meeting.kind) {
+    case StepMeeting::Kind::FuseOut:
+      fuseOut();
+      break;
+    case StepMeeting::Kind::Ground:
+      hitTerrain();
+      break;
+    case StepMeeting::Kind::Tank:
+      hitTank(meeting.seat);
+      break;
+    case StepMeeting::Kind::Nothing:
+      bullet->move(1.0);
+      break;
   }
 }
 

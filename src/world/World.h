@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "combatants/Bullet.h"
@@ -22,6 +23,9 @@ class World {
  public:
   static constexpr int TIME_PER_STEP = 1;
   static constexpr int MAX_PLAYERS = 8;
+  // The seats in turn order, by the names the console prints.
+  static constexpr std::array<std::string_view, MAX_PLAYERS> SEAT_NAMES = {
+      "Red", "Green", "Blue", "Pink", "Purple", "Cyan", "Yellow", "Orange"};
 
   // Placement: a new tank must be farther than TANK_CLOSENESS from every tank
   // placed before it. Candidates are drawn in 0..PLACEMENT_RANGE, snapped to
@@ -82,6 +86,11 @@ class World {
   int getKills(int seat) const { return kills[seat]; }
   const std::string& getColorName(int seat) const { return colorNames[seat]; }
   const Terrain& getTerrain() const { return *terrain; }
+  // The facets the collision pass tests and its broad phase over them: they
+  // never change during a match, so a planner may read them between steps.
+  const Triangle* getGrid() const { return grid; }
+  int getGridSize() const { return gridSize; }
+  const ShotBroadPhase* getBroadPhase() const { return broadPhase.get(); }
 
  private:
   friend struct WorldProbe;

@@ -246,6 +246,45 @@ TEST(Tank, ChangesPowerWithinZeroToTwentyThreeWithASoundOnlyOnChange) {
   }
 }
 
+// The arithmetic the keys do, without the keys' sounds: what a planner of key
+// presses reaches is what the presses reach.
+TEST(Tank, TurnAndPowerArithmeticIsTheKeysOwnAndSilent) {
+  const double starts[] = {0.0,  Tank::THETA_INCREMENT / 3, 1.0, 3.141592653, TURN - 1e-12,
+                           TURN, 6.25046038253125};
+  for (const double start : starts) {
+    for (const double change : {Tank::THETA_INCREMENT, -Tank::THETA_INCREMENT}) {
+      Tank keyed;
+      keyed.setTheta(start);
+      keyed.setPhi(start);
+      {
+        CueRecorder quiet;
+        keyed.rotateTheta(change);
+        keyed.rotatePhi(change);
+      }
+      CueRecorder recorder;
+      EXPECT_EQ(Tank::turned(start, change), keyed.getTheta()) << start << " by " << change;
+      EXPECT_EQ(Tank::turned(start, change), keyed.getPhi()) << start << " by " << change;
+      EXPECT_TRUE(recorder.cues().empty());
+    }
+  }
+  for (int power = 0; power <= 23; ++power) {
+    Tank up = tankAtPower(power);
+    Tank down = tankAtPower(power);
+    {
+      CueRecorder quiet;
+      up.powerUp();
+      down.powerDown();
+    }
+    CueRecorder recorder;
+    EXPECT_EQ(Tank::raisedPower(power), up.getPower()) << power;
+    EXPECT_EQ(Tank::loweredPower(power), down.getPower()) << power;
+    Tank set;
+    set.setPower(power);
+    EXPECT_EQ(set.getPower(), power);
+    EXPECT_TRUE(recorder.cues().empty());
+  }
+}
+
 struct LaunchCase {
   const char* name;
   Vector loc;

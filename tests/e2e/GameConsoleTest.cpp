@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "GameOverTranscript.h"
 #include "GameUnderX.h"
 
 namespace brakkafell::e2e {
@@ -104,6 +105,14 @@ TEST_F(TwoPlayerGame, PauseStepAndUnmappedKeysAnswerOnTheConsole) {
   EXPECT_EQ(game_.err(), "");
 }
 
+TEST_F(TwoPlayerGame, ArrowAndFunctionKeysDoNothing) {
+  // The game takes no special keys at all: unlike an unmapped ordinary key,
+  // they do not even print the controls.
+  expectAfter({"Left", "Up", "Right", "Down", "F1", "Page_Up", "Home", "p"}, "Paused.\n");
+  EXPECT_EQ(game_.out(), controlsScreen() + PROMPT + TEXTURE_TRACE + "Paused.\n");
+  EXPECT_EQ(game_.err(), "");
+}
+
 TEST_F(TwoPlayerGame, AShotOnTheGroundPassesTheTurnToGreen) {
   const std::size_t from = game_.out().size();
   // Barrel a quarter turn down towards the horizon, a little less power.
@@ -119,15 +128,9 @@ TEST_F(TwoPlayerGame, AShellFallingBackOnItsShooterEndsTheMatch) {
   const std::size_t from = game_.out().size();
   game_.keys({"space"});
   EXPECT_EQ(game_.waitExit(), 1);
-  EXPECT_EQ(game_.out().substr(from), TEXTURE_TRACE +
-                                          "Red has committed suicide!\n"
-                                          "Game Over.  Green is the winner!\n"
-                                          "\n"
-                                          "The scores for each of the players are as follows: \n"
-                                          "\n"
-                                          "Red killed 1 enemy tanks.\n"
-                                          "Green killed 0 enemy tanks.\n"
-                                          "\n");
+  // Red's suicide is among its kills.
+  EXPECT_EQ(game_.out().substr(from),
+            TEXTURE_TRACE + "Red has committed suicide!\n" + test::gameOverText("Green", {1, 0}));
   EXPECT_EQ(game_.err(), "");
 }
 

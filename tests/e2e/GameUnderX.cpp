@@ -18,6 +18,11 @@
 
 extern char** environ;
 
+// Only the game's own end-to-end test builds the start-up preload.
+#ifndef BRAKKAFELL_DISPLAY_LOSS_AT_GLX_START
+#define BRAKKAFELL_DISPLAY_LOSS_AT_GLX_START ""
+#endif
+
 namespace brakkafell::e2e {
 
 namespace {
@@ -54,7 +59,7 @@ bool startsWith(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-Child::Child(const Options& options) {
+Child::Child(const Options& options, const Streams& streams) {
   int in[2];
   int out[2];
   int err[2];
@@ -68,6 +73,8 @@ Child::Child(const Options& options) {
   std::vector<char*> argv = pointers(argvStrings);
   std::vector<char*> env = pointers(envStrings);
   const char* cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
+  const char* inputFile = streams.inputFile.empty() ? nullptr : streams.inputFile.c_str();
+  const std::vector<int> closed = streams.closed;
 
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -79,6 +86,16 @@ Child::Child(const Options& options) {
     ::dup2(err[1], STDERR_FILENO);
     if (cwd != nullptr && ::chdir(cwd) != 0) {
       ::_exit(126);
+    }
+    if (inputFile != nullptr) {
+      const int file = ::open(inputFile, O_RDONLY);
+      if (file < 0 || ::dup2(file, STDIN_FILENO) < 0) {
+        ::_exit(126);
+      }
+      ::close(file);
+    }
+    for (const int fd : closed) {
+      ::close(fd);
     }
     ::execvpe(argv[0], argv.data(), env.data());
     ::_exit(127);
@@ -197,7 +214,7 @@ std::vector<std::string> cleanEnvironment() {
     if (startsWith(entry, "DISPLAY=") || startsWith(entry, "XAUTHORITY=") ||
         startsWith(entry, "ASAN_OPTIONS=") || startsWith(entry, "LSAN_OPTIONS=") ||
         startsWith(entry, "UBSAN_OPTIONS=") || startsWith(entry, "LD_PRELOAD=") ||
-        startsWith(entry, "FAKETIME")) {
+        startsWith(entry, "FAKETIME") || startsWith(entry, "BRAKKAFELL_X_SERVER_PID=")) {
       continue;
     }
     env.push_back(entry);
@@ -311,9 +328,18 @@ Game::Game(const Options& options) {
       "verify_asan_link_order=0");
   env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1");
   Child::Options run;
+  std::string preload;
   if (options.fixedClock) {
-    env.push_back(std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK);
+    preload = BRAKKAFELL_FIXED_CLOCK;
   }
+  if (options.displayLostAtGlxStart && server_) {
+    preload += std::string(preload.empty() ? "" : ":") + BRAKKAFELL_DISPLAY_LOSS_AT_GLX_START;
+    env.push_back("BRAKKAFELL_X_SERVER_PID=" + std::to_string(server_->pid()));
+  }
+  if (!preload.empty()) {
+    env.push_back("LD_PRELOAD=" + preload);
+  }
+
   run.argv = {options.program.empty() ? BRAKKAFELL_GAME : options.program};
   if (options.withDisplay && options.displayArgument) {
     run.argv.insert(run.argv.end(), {"-display", server_->display()});
@@ -323,7 +349,7 @@ Game::Game(const Options& options) {
   run.cwd = !options.workingDirectory.empty() ? options.workingDirectory
             : options.withTexture             ? BRAKKAFELL_ASSETS
                                               : "";
-  child_.emplace(run);
+  child_.emplace(run, options.streams);
 }
 
 Game::~Game() {

@@ -27,8 +27,16 @@ class Child {
     std::vector<std::string> env;  // NAME=value, the whole environment
     std::string cwd;
   };
+  // What the program starts with instead of the pipes, for its faults.
+  struct Streams {
+    // Standard input read from this file.
+    std::string inputFile;
+    // Descriptors of the three standard ones it starts without.
+    std::vector<int> closed;
+  };
 
-  explicit Child(const Options& options);
+  explicit Child(const Options& options) : Child(options, Streams{}) {}
+  Child(const Options& options, const Streams& streams);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -75,6 +83,7 @@ class XServer {
 
   bool ok() const { return !display_.empty(); }
   const std::string& display() const { return display_; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -121,6 +130,11 @@ class Game {
     // NAME=value entries for the program's environment, each replacing the
     // variable of that name.
     std::vector<std::string> environment;
+    // The X server is killed inside glutInit, just before GL's driver asks
+    // it about an extension (tests/support/DisplayLossAtGlxStart.c).
+    bool displayLostAtGlxStart = false;
+    // Standard input from a file, standard streams closed.
+    Child::Streams streams;
   };
 
   Game() : Game(Options{}) {}

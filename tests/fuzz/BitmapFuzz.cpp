@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes to the bitmap reader, once from memory and once from
 // a file, under the address and undefined-behaviour checkers. Besides any
 // memory fault, the run stops on an accepted image that holds fewer bytes
-// than GL will read for it, and on the two entries disagreeing.
+// than GL will read for it, and on the two entries disagreeing. At the end
+// it prints how many inputs it ran and how fast.
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,20 +19,18 @@ namespace {
 
 using brakkafell::tagBITMAPINFOHEADER;
 
-// One scratch file for the whole run, rewritten for every input.
+// One file in memory for the whole run, rewritten for every input: a file
+// on a disk-backed folder would make the disk's pace the fuzzer's. The
+// reader opens it by name as any file, a regular one.
 struct ScratchFile {
   ScratchFile() {
-    const char* dir = std::getenv("TMPDIR");
-    path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/bitmap-fuzz-XXXXXX";
-    fd = mkstemp(path.data());
+    fd = memfd_create("bitmap-fuzz", MFD_CLOEXEC);
     if (fd < 0) {
       std::abort();
     }
+    path = "/proc/self/fd/" + std::to_string(fd);
   }
-  ~ScratchFile() {
-    close(fd);
-    unlink(path.c_str());
-  }
+  ~ScratchFile() { close(fd); }
   void write(const std::uint8_t* data, std::size_t size) const {
     if (ftruncate(fd, 0) != 0) {
       std::abort();
@@ -46,6 +48,26 @@ struct ScratchFile {
   int fd = -1;
 };
 
+// The inputs run, counted from the first, printed as the run ends.
+struct Executions {
+  Executions() { std::atexit(report); }
+  static void report() {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - first).count();
+    std::printf(
+        "bitmap fuzz: %llu inputs, each from memory and from a file, in %.1f s (%.0f per second)\n",
+        count, seconds, seconds > 0 ? static_cast<double>(count) / seconds : 0.0);
+    std::fflush(stdout);
+  }
+  void add() {
+    if (count++ == 0) {
+      first = std::chrono::steady_clock::now();
+    }
+  }
+  static inline unsigned long long count = 0;
+  static inline std::chrono::steady_clock::time_point first;
+};
+
 bool sameHeader(const tagBITMAPINFOHEADER& a, const tagBITMAPINFOHEADER& b) {
   return a.biSize == b.biSize && a.biWidth == b.biWidth && a.biHeight == b.biHeight &&
          a.biPlanes == b.biPlanes && a.biBitCount == b.biBitCount &&
@@ -58,6 +80,8 @@ bool sameHeader(const tagBITMAPINFOHEADER& a, const tagBITMAPINFOHEADER& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ScratchFile scratch;
+  static Executions executions;
+  executions.add();
 
   tagBITMAPINFOHEADER fromMemory;
   const std::vector<unsigned char> pixels = brakkafell::LoadBitmapMemory(data, size, fromMemory);

@@ -20,7 +20,7 @@ TEST(CommandLine, AnswersHelpAndVersionWithOneFlushPerLineAndNothingElse) {
     std::string firstLine;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, true, "Usage: brakkafell [GLUT OPTION]...\n"},
+      {{"--help"}, true, "Usage: brakkafell [OPTION]... [GLUT OPTION]...\n"},
       {{"--version"}, true, "brakkafell " BRAKKAFELL_VERSION "\n"},
       {{"-display", ":1", "--version"}, true, "brakkafell " BRAKKAFELL_VERSION "\n"},
       {{}, false, ""},

@@ -1,17 +1,18 @@
 // The installed command as a user starts it: --help and --version, and the
 // game itself, from a folder that has nothing to do with it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "InstalledTree.h"
+#include "TemporaryFolder.h"
 
 namespace brakkafell::install {
 namespace {
@@ -21,39 +22,15 @@ using e2e::Game;
 using e2e::milliseconds;
 using e2e::Picture;
 
-const std::string HELP =
-    "Usage: brakkafell [GLUT OPTION]...\n"
-    "A turn-based 3D artillery game for two to eight players who share one\n"
-    "keyboard.\n"
-    "\n"
-    "The game prints its controls on the console, opens its window and asks on\n"
-    "the console for the number of players, a whole number from 2 to 8. Then\n"
-    "play happens in the window; a key without an action prints the controls\n"
-    "again. The manual page brakkafell(6) lists them too.\n"
-    "\n"
-    "Options:\n"
-    "      --help     display this help and exit\n"
-    "      --hud      also show the question, the turn, the aim, the shots and the\n"
-    "                 result in the window (the menu entry starts the game so)\n"
-    "      --record FILE  write the match to FILE as it is played, a line at a time\n"
-    "      --replay FILE  play the match recorded in FILE back in the window; p holds\n"
-    "                 and releases it, . plays one step, the camera works as ever\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Any other argument goes to GLUT, for example:\n"
-    "  -display DISPLAY       the X display to open the window on\n"
-    "  -geometry WxH+X+Y      the window's size and place\n"
-    "\n"
-    "Exit status:\n"
-    "  0  the window was closed\n"
-    "  1  the match is over, or the window system failed\n"
-    "  2  standard input ended at the player-count prompt\n"
-    "  3  a replay differs from its recording (the line names the first turn)\n"
-    "  4  a replay reached the end of a recording that stops before the match did\n"
-    " 64  the command line was refused\n"
-    " 65  the replay file is not a recording this game can play\n"
-    " 66  the replay file cannot be opened or read\n"
-    " 73  the record file cannot be created or written\n";
+// The help text has one source, the game's own: the installed command must
+// give what the program of this build gives.
+std::string buildHelp() {
+  const Finished help = run({BRAKKAFELL_GAME, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: brakkafell ", 0), 0u) << help.out;
+  return help.out;
+}
 const std::string VERSION = "brakkafell 1.0.0\n";
 
 // Run where there is no display at all: a window or anything after it would
@@ -64,13 +41,18 @@ TEST(InstalledCommand, AnswersHelpAndVersionBeforeAnythingElse) {
     std::string out;
     int status;
   };
+  const std::string help = buildHelp();
   const std::vector<Case> cases = {
-      {{"--help"}, HELP, 0},
+      {{"--help"}, help, 0},
       {{"--version"}, VERSION, 0},
       {{"--version", "--help"}, VERSION, 0},
-      {{"-geometry", "300x200", "--help"}, HELP, 0},
+      {{"-geometry", "300x200", "--help"}, help, 0},
       // Anything else is the game's, as it always was: here it has no display.
       {{"--hel"}, e2e::controlsScreen() + "Window system error: failed to open display ''\n", 1},
+      // An argument with spaces reaches GLUT whole.
+      {{"-display", "no such display"},
+       e2e::controlsScreen() + "Window system error: failed to open display 'no such display'\n",
+       1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> argv = {COMMAND};
@@ -81,23 +63,6 @@ TEST(InstalledCommand, AnswersHelpAndVersionBeforeAnythingElse) {
     EXPECT_EQ(result.err, "") << c.arguments.front();
   }
 }
-
-class EmptyFolder {
- public:
-  EmptyFolder() {
-    std::string name = (fs::temp_directory_path() / "brakkafell-empty-XXXXXX").string();
-    path_ = ::mkdtemp(name.data()) != nullptr ? name : "";
-  }
-  ~EmptyFolder() {
-    if (!path_.empty()) {
-      fs::remove_all(path_);
-    }
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool isSky(e2e::Rgb c) {
   return c == e2e::SKY;
@@ -115,8 +80,8 @@ Picture pausedPicture(Game& game) {
 }
 
 TEST(InstalledCommand, FromAnEmptyFolderShowsThePromptThenTheTexturedGround) {
-  EmptyFolder folder;
-  ASSERT_FALSE(folder.path().empty());
+  test::TemporaryFolder folder{"brakkafell-empty"};
+  ASSERT_TRUE(folder.ok());
   Game::Options options;
   options.program = COMMAND;
   options.workingDirectory = folder.path();
@@ -151,7 +116,8 @@ TEST(InstalledCommand, FromAnEmptyFolderShowsThePromptThenTheTexturedGround) {
 }
 
 TEST(InstalledCommand, PassesItsArgumentsToGlut) {
-  EmptyFolder folder;
+  test::TemporaryFolder folder{"brakkafell-empty"};
+  ASSERT_TRUE(folder.ok());
   Game::Options options;
   options.program = COMMAND;
   options.workingDirectory = folder.path();
@@ -163,6 +129,64 @@ TEST(InstalledCommand, PassesItsArgumentsToGlut) {
   EXPECT_EQ(picture.height, 240);
   game.closeWindow();
   EXPECT_EQ(game.waitExit(), 0);
+  EXPECT_EQ(game.err(), "");
+}
+
+// The keys of the installed menu entry's [Desktop Entry] group.
+std::map<std::string, std::string> menuEntry() {
+  std::ifstream file(PREFIX + "/" + MENU_ENTRY);
+  std::map<std::string, std::string> keys;
+  bool inEntry = false;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] == '[') {
+      inEntry = line == "[Desktop Entry]";
+    } else if (const std::size_t equals = line.find('='); inEntry && equals != std::string::npos) {
+      keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  return keys;
+}
+
+// The menu entry starts the installed command, with options the command
+// documents, and asks for a terminal exactly when the game started so
+// cannot play without a console: with nothing on its standard input it ends
+// at the player-count prompt (status 2).
+TEST(InstalledCommand, TheMenuEntryStartsItAndAsksForATerminalWhenItNeedsOne) {
+  const std::map<std::string, std::string> entry = menuEntry();
+  ASSERT_EQ(entry.count("Exec"), 1u);
+  ASSERT_EQ(entry.count("Terminal"), 1u);
+  const std::string& exec = entry.at("Exec");
+  // Plain words: no quoting and no field codes, which the game has no use for.
+  ASSERT_EQ(exec.find_first_of("\"'\\%$`"), std::string::npos) << exec;
+  std::istringstream words(exec);
+  std::vector<std::string> argv;
+  for (std::string word; words >> word;) {
+    argv.push_back(word);
+  }
+  ASSERT_FALSE(argv.empty());
+  const fs::path command = fs::path(COMMAND).parent_path() / argv.front();
+  EXPECT_EQ(argv.front(), fs::path(COMMAND).filename().string()) << exec;
+  EXPECT_TRUE(fs::is_regular_file(command)) << exec;
+  const std::string help = run({COMMAND, "--help"}).out;
+  const std::vector<std::string> options(argv.begin() + 1, argv.end());
+  for (const std::string& option : options) {
+    EXPECT_NE(help.find(" " + option + " "), std::string::npos)
+        << option << " of the menu entry is not in --help";
+  }
+
+  test::TemporaryFolder folder{"brakkafell-menu"};
+  ASSERT_TRUE(folder.ok());
+  Game::Options started;
+  started.program = command.string();
+  started.arguments = options;
+  started.workingDirectory = folder.path();
+  Game game(started);
+  game.process().closeStdin();
+  const std::optional<int> status = game.waitExit(e2e::seconds(10));
+  const bool needsConsole = status == 2;
+  EXPECT_EQ(entry.at("Terminal"), needsConsole ? "true" : "false")
+      << "started as the menu starts it, the game "
+      << (needsConsole ? "ended at the prompt without a console" : "plays on without one");
   EXPECT_EQ(game.err(), "");
 }
 
@@ -201,7 +225,7 @@ TEST(InstalledMenuEntry, PlaysAMatchInTheWindowWithNoTerminal) {
   // dex leaves the game behind as it ends; the game then becomes this
   // process's child, whose status can be read.
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  EmptyFolder folder;
+  test::TemporaryFolder folder{"brakkafell-empty"};
   Game::Options options;
   options.program = "dex";
   options.arguments = {PREFIX + "/" + MENU_ENTRY};

@@ -176,6 +176,30 @@ TEST(InstalledTree, TheMenuEntryPlaysInTheWindowAlone) {
             std::string::npos);
 }
 
+// The text between <tag ...> and </tag> of the first such element.
+std::string element(const std::string& xml, const std::string& tag) {
+  const std::size_t open = xml.find("<" + tag);
+  const std::size_t start = open == std::string::npos ? open : xml.find('>', open);
+  const std::size_t end = xml.find("</" + tag + ">", start);
+  if (start == std::string::npos || end == std::string::npos) {
+    return "";
+  }
+  return xml.substr(start + 1, end - start - 1);
+}
+
+// What the metadata names is what is installed: the menu entry it launches
+// and the command it provides.
+TEST(InstalledTree, TheMetadataNamesTheInstalledMenuEntryAndCommand) {
+  const std::string metadata = contents(PREFIX + "/" + METAINFO);
+  const std::string launchable = element(metadata, "launchable");
+  ASSERT_FALSE(launchable.empty()) << metadata;
+  EXPECT_NE(metadata.find("<launchable type=\"desktop-id\">"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(PREFIX + "/share/applications/" + launchable)) << launchable;
+  const std::string binary = element(element(metadata, "provides"), "binary");
+  ASSERT_FALSE(binary.empty()) << metadata;
+  EXPECT_EQ(fs::path(COMMAND).parent_path() / binary, fs::path(COMMAND)) << binary;
+}
+
 TEST(InstalledTree, IconsHaveTheSizeOfTheirFolder) {
   for (const int size : {48, 128, 256}) {
     const std::string path = PREFIX + "/share/icons/hicolor/" + std::to_string(size) + "x" +
@@ -259,11 +283,12 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
   };
   const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
       {"NAME", {"brakkafell - turn-based 3D artillery game"}},
-      {"SYNOPSIS", {"brakkafell [GLUT OPTION]..."}},
+      {"SYNOPSIS", {"brakkafell [OPTION]... [GLUT OPTION]..."}},
       {"DESCRIPTION", {"two to eight players"}},
-      {"OPTIONS", {"--help", "--version", "-display"}},
-      {"HOW TO PLAY", {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2"}},
-      {"EXIT STATUS", {"closed", "Window system error:", "player-count prompt"}},
+      {"OPTIONS", {"--computer", "--help", "--version", "-display"}},
+      {"HOW TO PLAY",
+       {"Please enter the number of players (max 8):", "Ctrl-D", "exit status 2", "--computer"}},
+      {"EXIT STATUS", {"closed", "Window system error:", "player-count prompt", "was refused"}},
       {"ENVIRONMENT", {"DISPLAY", "ALSA_CARD"}},
       {"FILES", {"stone.bmp", "share/games/brakkafell"}},
   };
@@ -298,6 +323,40 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
       return e == key || e.rfind(key + "  ", 0) == 0;
     });
     EXPECT_TRUE(listed) << "key " << key << " missing from the manual page";
+  }
+}
+
+// The sections made from the README are written as roff wants them: a
+// hyphen as \- (a bare one may be set as a real hyphen or break a line), and
+// a table's header rule is no entry of the page.
+TEST(InstalledManualPage, WritesTheReadmeSectionsHyphensEscapedAndNoTableRule) {
+  const std::string roff = gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz");
+  std::string section;
+  int readmeLines = 0;
+  for (const std::string& line : lines(roff)) {
+    if (line.rfind(".SH ", 0) == 0) {
+      section = line.substr(4);
+      continue;
+    }
+    if (section != "\"HOW TO PLAY\"" && section != "\"EXIT STATUS\"") {
+      continue;
+    }
+    ++readmeLines;
+    for (std::size_t at = line.find('-'); at != std::string::npos; at = line.find('-', at + 1)) {
+      EXPECT_TRUE(at > 0 && line[at - 1] == '\\') << section << ": a bare hyphen in\n" << line;
+    }
+  }
+  EXPECT_GT(readmeLines, 20) << roff;
+  EXPECT_NE(roff.find("player\\-count prompt"), std::string::npos);
+
+  std::vector<std::string> env = e2e::cleanEnvironment();
+  env.push_back("MANWIDTH=80");
+  const Finished man = run({"man", "-l", PREFIX + "/share/man/man6/brakkafell.6.gz"}, env);
+  ASSERT_EQ(man.status, 0) << man.err;
+  for (const std::string& line : lines(man.out)) {
+    const std::size_t start = line.find_first_not_of(' ');
+    EXPECT_FALSE(start != std::string::npos && line.compare(start, 3, "---") == 0)
+        << "a table rule as an entry: " << line;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "ConsoleCapture.h"
@@ -33,6 +34,11 @@ struct CameraKey {
   unsigned char key;
   double dx, dy, dz, dRadius;
 };
+
+// Named by the key (the default byte dump would put padding in the name).
+void PrintTo(const CameraKey& c, std::ostream* out) {
+  *out << "key " << c.key;
+}
 
 class CameraKeys : public test::ShellWithWorld, public testing::WithParamInterface<CameraKey> {};
 
@@ -221,6 +227,12 @@ struct Jump {
   int dx, dy;
   bool turns;
 };
+
+// Printed by value: the default byte dump would show the padding after
+// `turns`, which changes from build to build, in the test's name.
+void PrintTo(const Jump& j, std::ostream* out) {
+  *out << j.dx << "," << j.dy << (j.turns ? " turns" : " reanchors");
+}
 
 class MotionJumps : public Motion, public testing::WithParamInterface<Jump> {};
 

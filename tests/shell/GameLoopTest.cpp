@@ -6,9 +6,26 @@
 
 #include <unistd.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
+
+// The allocator's count: the sanitizer's own under AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRAKKAFELL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRAKKAFELL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if BRAKKAFELL_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "ChildProcess.h"
 #include "ConsoleCapture.h"
@@ -33,10 +50,14 @@ std::string prompts(int count) {
 }
 
 struct PromptCase {
-  const char* input;
+  std::string input;
   std::optional<int> players;
   int prompts;
 };
+
+void PrintTo(const PromptCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.input.size() > 40 ? c.input.substr(0, 40) + "..." : c.input);
+}
 
 class AskNumberOfPlayers : public testing::TestWithParam<PromptCase> {};
 
@@ -68,7 +89,98 @@ INSTANTIATE_TEST_SUITE_P(
                     PromptCase{"", std::nullopt, 1}, PromptCase{"9", std::nullopt, 1},
                     PromptCase{"abc", std::nullopt, 1}, PromptCase{"1\n", std::nullopt, 2},
                     // A last number without its newline still counts.
-                    PromptCase{"3", 3, 1}));
+                    PromptCase{"3", 3, 1},
+                    // A carriage return ends a line as a newline does.
+                    PromptCase{"abc\r3\r", 3, 2}, PromptCase{"abc 7\r3\n", 3, 2},
+                    PromptCase{"abc\r\n4\n", 4, 2},
+                    // A NUL byte ends the input, wherever it comes.
+                    PromptCase{std::string("\0 3\n", 4), std::nullopt, 1},
+                    PromptCase{std::string("abc\0\n3\n", 7), std::nullopt, 1},
+                    PromptCase{std::string("1\0 3\n", 5), std::nullopt, 1},
+                    PromptCase{std::string("3\0", 2), 3, 1},
+                    // Words longer than any long long: leading zeros change no
+                    // number, more digits make one too large, and a long word
+                    // that is no number drops its line.
+                    PromptCase{std::string(100000, '0') + "4\n", 4, 1},
+                    PromptCase{"+" + std::string(100000, '0') + "3 5\n", 3, 1},
+                    PromptCase{std::string(100000, '9') + " 5\n", 5, 2},
+                    PromptCase{"-" + std::string(100000, '9') + " 6\n", 6, 2},
+                    PromptCase{std::string(100000, '1') + "x 7\n3\n", 3, 2},
+                    PromptCase{std::string(100000, 'a') + " 7\n3\n", 3, 2},
+                    // Signs: one, in front, and never alone.
+                    PromptCase{"+-5\n-+5\n+\n-\n-0\n+007\n", 7, 6}));
+
+// Bytes the allocator holds at the moment.
+std::size_t allocatedBytes() {
+#if BRAKKAFELL_ADDRESS_SANITIZER
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A word of the given length made of one character, served a piece at a
+// time as it is read, then the rest of the input; it notes the most bytes
+// the allocator held meanwhile.
+class LongWord : public std::streambuf {
+ public:
+  LongWord(char fill, std::size_t length, std::string rest)
+      : piece_(PIECE, fill), left_(length), rest_(std::move(rest)) {}
+  std::size_t mostAllocated() const { return most_; }
+
+ protected:
+  int_type underflow() override {
+    most_ = std::max(most_, allocatedBytes());
+    if (left_ > 0) {
+      const std::size_t n = std::min(left_, PIECE);
+      left_ -= n;
+      setg(piece_.data(), piece_.data(), piece_.data() + n);
+    } else if (!restServed_) {
+      restServed_ = true;
+      setg(rest_.data(), rest_.data(), rest_.data() + rest_.size());
+    } else {
+      return traits_type::eof();
+    }
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  static constexpr std::size_t PIECE = 65536;
+  std::string piece_;
+  std::size_t left_;
+  std::string rest_;
+  bool restServed_ = false;
+  std::size_t most_ = 0;
+};
+
+struct LongWordCase {
+  char fill;
+  int players;
+};
+
+void PrintTo(const LongWordCase& c, std::ostream* out) {
+  *out << "'" << c.fill << "'";
+}
+
+class AskNumberOfPlayersLongWord : public testing::TestWithParam<LongWordCase> {};
+
+TEST_P(AskNumberOfPlayersLongWord, TakesNoMoreMemoryForIt) {
+  constexpr std::size_t LENGTH = 16 << 20;
+  LongWord word(GetParam().fill, LENGTH, " 7\n3\n");
+  std::istream in(&word);
+  test::RecordingBuffer buffer;
+  std::ostream out(&buffer);
+  const std::size_t before = allocatedBytes();
+
+  // Not a number: dropped with its line; digits: a number too large, and the
+  // 7 after it on the line is answered.
+  EXPECT_EQ(askNumberOfPlayers(in, out), GetParam().players);
+  EXPECT_EQ(buffer.text(), prompts(2));
+  EXPECT_LT(word.mostAllocated(), before + (1u << 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, AskNumberOfPlayersLongWord,
+                         testing::Values(LongWordCase{'a', 3}, LongWordCase{'9', 7}));
 
 // Standard input (the file descriptor the prompt reads) is a pipe holding
 // the text, then its end, while this lives.

@@ -8,6 +8,7 @@
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
 #include "WorldProbe.h"
+#include "shell/ComputerTurns.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "sound/SoundCue.h"
@@ -25,6 +26,7 @@ inline void resetShell() {
   windowAnswer.reset();
   heldExitStatus.reset();
   World::setExitHandler(nullptr);
+  computerTurns = ComputerTurns();
   resetGlutCalls();
 }
 

@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdarg>
 #include <iostream>
+#include <string>
 
 #include "ChildProcess.h"
 #include "ConsoleCapture.h"
+#include "shell/ConsoleLine.h"
 
 namespace brakkafell {
 namespace {
@@ -37,6 +39,48 @@ TEST(WindowSystemMessages, AnErrorIsOneLineOnStandardOutputThenStatusOne) {
   EXPECT_EQ(child.out, "Window system error: failed to open display ':99'\n");
   EXPECT_EQ(child.err, "");
 }
+
+// The line starts a line of its own whatever the console last wrote through
+// std::cout: after the prompt, which waits mid-line, a newline comes first.
+// Both ways to it: freeglut's error handler and the one for a signal.
+struct LineStartCase {
+  std::string before;
+  bool fromSignal;
+  std::string out;
+};
+
+const std::string LOST = "Window system error: the connection to the display was lost\n";
+const std::string PROMPT = "Please enter the number of players (max 8): ";
+
+void PrintTo(const LineStartCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.before) << (c.fromSignal ? " from a signal" : "");
+}
+
+class WindowSystemLine : public testing::TestWithParam<LineStartCase> {};
+
+TEST_P(WindowSystemLine, StartsALine) {
+  const LineStartCase& c = GetParam();
+  const test::ChildResult child = test::runInChild([&c] {
+    const ConsoleLine console;
+    std::cout << c.before << std::flush;
+    if (c.fromSignal) {
+      endWithLostConnectionFromSignal();
+    }
+    raiseError("%s", "the connection to the display was lost");
+  });
+  EXPECT_TRUE(child.exited);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_EQ(child.out, c.out);
+  EXPECT_EQ(child.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Consoles, WindowSystemLine,
+    testing::Values(LineStartCase{"", false, LOST}, LineStartCase{"", true, LOST},
+                    LineStartCase{"Red's turn.\n", false, "Red's turn.\n" + LOST},
+                    LineStartCase{"Red's turn.\n", true, "Red's turn.\n" + LOST},
+                    LineStartCase{PROMPT, false, PROMPT + "\n" + LOST},
+                    LineStartCase{PROMPT, true, PROMPT + "\n" + LOST}));
 
 TEST(WindowSystemMessages, AWarningWritesNothing) {
   test::ConsoleCapture console;

@@ -7,18 +7,23 @@
 // them through its public interface.
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "sound/SoundAssets.h"
+#include "sound/SoundCue.h"
 #include "sound/SoundPlayer.h"
 
 namespace {
@@ -37,6 +42,10 @@ struct ScriptedPcm {
   // Results of the next calls; when a list runs out, the call succeeds
   // (writei then takes every frame).
   std::deque<int> opens;
+  // The result of open once the scripted ones have run out.
+  int lastOpen = 0;
+  // Frames per period, as the device reports them.
+  snd_pcm_uframes_t period = PERIOD;
   std::deque<snd_pcm_sframes_t> writes;
   std::deque<int> recovers;
   std::deque<snd_pcm_sframes_t> delays;
@@ -50,6 +59,8 @@ struct ScriptedPcm {
   void reset() {
     std::lock_guard<std::mutex> lock(mutex);
     opens.clear();
+    lastOpen = 0;
+    period = PERIOD;
     writes.clear();
     recovers.clear();
     delays.clear();
@@ -62,6 +73,10 @@ struct ScriptedPcm {
   std::vector<std::string> trace() {
     std::lock_guard<std::mutex> lock(mutex);
     return calls;
+  }
+  std::size_t count(const std::string& call) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
   }
   // Until `call` has been made `count` times, or ten seconds have passed.
   void await(const std::string& call, std::size_t count) {
@@ -111,7 +126,7 @@ extern "C" {
 
 int snd_pcm_open(snd_pcm_t** pcm, const char* name, snd_pcm_stream_t, int) {
   std::lock_guard<std::mutex> lock(device.mutex);
-  int result = 0;
+  int result = device.lastOpen;
   next(device.opens, result);
   device.calls.push_back(std::string("open ") + name + " -> " + std::to_string(result));
   *pcm = result < 0 ? nullptr : reinterpret_cast<snd_pcm_t*>(&handle);
@@ -132,8 +147,8 @@ int snd_pcm_set_params(snd_pcm_t*, snd_pcm_format_t format, snd_pcm_access_t, un
 int snd_pcm_get_params(snd_pcm_t*, snd_pcm_uframes_t* buffer, snd_pcm_uframes_t* period) {
   std::lock_guard<std::mutex> lock(device.mutex);
   device.calls.push_back("get_params");
-  *buffer = BUFFER;
-  *period = PERIOD;
+  *buffer = std::max(BUFFER, 2 * device.period);
+  *period = device.period;
   return 0;
 }
 
@@ -365,6 +380,136 @@ TEST_F(SoundPlayerPcmTest, DeviceSlowToCountWhatItHoldsIsKeptRunning) {
   Bytes heard = cue;
   heard.insert(heard.end(), PERIOD, 0x80);
   EXPECT_TRUE(device.heard() == heard);
+}
+
+// A device that fails while it runs on silence between cues (a sound server
+// that went away) is closed once, and left alone until the next cue tries it
+// again: the worker must not keep reopening a device that is gone.
+TEST_F(SoundPlayerPcmTest, DeviceThatFailsOnSilenceIsClosedOnceUntilTheNextCue) {
+  const Bytes first = cueOf(100);
+  const Bytes second = cueOf(200);
+  const test::ChildResult result = test::runInChild([&] {
+    ::alarm(20);
+    {
+      std::lock_guard<std::mutex> lock(device.mutex);
+      device.delays = {300};
+      device.lastDelay = 300;
+      device.writes = {100, 256, -ENODEV};
+      device.recovers = {-ENODEV};
+      device.opens = {0};
+      device.lastOpen = -ENOENT;
+    }
+    SoundPlayer player("any-name");
+    player.play(first.data(), first.size(), CueMode::NotWaiting);
+    device.await("delay -> 300", 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::printf("before the next cue: %zu opens, %zu closes\n", device.count("open any-name -> 0"),
+                device.count("close"));
+    player.play(second.data(), second.size(), CueMode::Waiting);
+    const Trace expected = join({
+        OPENED,
+        {"writei 100 -> 100", "state -> PREPARED", "start", "state -> RUNNING", "delay -> 300",
+         "state -> RUNNING", "delay -> 300", "writei 256 -> 256", "state -> RUNNING",
+         "state -> RUNNING", "delay -> 300", "writei 256 -> -19", "recover -19 1 -> -19"},
+        CLOSED,
+        {"open any-name -> -2"},
+    });
+    const Trace trace = device.trace();
+    std::printf("trace %s\n", trace == expected ? "as expected" : "differs");
+    for (std::size_t k = 0; k < std::min<std::size_t>(trace.size(), 40); ++k) {
+      std::printf("  %s\n", trace[k].c_str());
+    }
+    std::fflush(stdout);
+  });
+  EXPECT_TRUE(result.exited) << result.out;
+  EXPECT_NE(result.out.find("before the next cue: 1 opens, 1 closes\n"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("trace as expected\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+// Once a device has reported frames still to play at the end of a cue, it
+// plays in real time and is fed silence from then on, also after a later cue
+// at whose end it reports nothing left (a sound server slow to count).
+TEST_F(SoundPlayerPcmTest, DeviceOnceRunningIsFedSilenceAfterTheNextCueToo) {
+  {
+    std::lock_guard<std::mutex> lock(device.mutex);
+    device.delays = {300};
+    device.lastDelay = 600;
+  }
+  const Bytes first = cueOf(100);
+  const Bytes second = cueOf(120);
+  {
+    SoundPlayer player("any-name");
+    player.play(first.data(), first.size(), CueMode::NotWaiting);
+    device.await("delay -> 600", 1);
+    {
+      std::lock_guard<std::mutex> lock(device.mutex);
+      device.lastDelay = 0;
+    }
+    player.play(second.data(), second.size(), CueMode::NotWaiting);
+    device.await("writei 256 -> 256", 1);
+  }
+  const Trace trace = device.trace();
+  const auto cueEnd = std::find(trace.begin(), trace.end(), "writei 120 -> 120");
+  ASSERT_NE(cueEnd, trace.end());
+  EXPECT_NE(std::find(cueEnd, trace.end(), "writei 256 -> 256"), trace.end())
+      << "no silence after the second cue";
+  const Bytes heard = device.heard();
+  Bytes both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  ASSERT_GT(heard.size(), both.size());
+  EXPECT_TRUE(Bytes(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(both.size())) ==
+              both);
+  EXPECT_TRUE(std::all_of(heard.begin() + static_cast<std::ptrdiff_t>(both.size()), heard.end(),
+                          [](std::uint8_t sample) { return sample == 0x80; }));
+}
+
+// On a device with long periods (two seconds here) a waiting cue still
+// returns when its last sample has sounded, not when the device next wants
+// a period.
+TEST_F(SoundPlayerPcmTest, WaitingCueOnALongPeriodReturnsWhenItsLastSampleSounds) {
+  constexpr snd_pcm_uframes_t LONG_PERIOD = 2 * SoundAssets::SAMPLE_RATE;
+  constexpr snd_pcm_sframes_t LEFT = SoundAssets::SAMPLE_RATE / 10;  // 0.1 s
+  {
+    std::lock_guard<std::mutex> lock(device.mutex);
+    device.period = LONG_PERIOD;
+    device.delays = {LEFT};
+    // Three periods queued: the device wants nothing for two periods.
+    device.lastDelay = 3 * static_cast<snd_pcm_sframes_t>(LONG_PERIOD);
+  }
+  const Bytes cue = cueOf(1000);
+  SoundPlayer player("any-name");
+  const auto start = std::chrono::steady_clock::now();
+  player.play(cue.data(), cue.size(), CueMode::Waiting);
+  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited.count(), 0.099);
+  // A small part of the period, with room for a busy machine.
+  EXPECT_LT(waited.count(), 0.1 + 0.5) << "the cue returned " << waited.count() << " s after";
+}
+
+// The game opens its device with a tenth of a second of silence: 0x80 in
+// 8-bit unsigned samples (0x00 would be a full-scale click at every start).
+TEST_F(SoundPlayerPcmTest, StartOfSoundIsATenthOfASecondOfSilence) {
+  const test::ChildResult result = test::runInChild([] {
+    ::alarm(20);
+    startSound();
+    device.await("delay -> 0", 2);
+    const Bytes heard = device.heard();
+    const bool silent =
+        std::all_of(heard.begin(), heard.end(), [](std::uint8_t s) { return s == 0x80; });
+    std::printf("heard %zu samples, %s\n", heard.size(), silent ? "all 0x80" : "not all 0x80");
+    std::printf("opened %zu times on the default device\n", device.count("open default -> 0"));
+    std::fflush(stdout);
+  });
+  EXPECT_TRUE(result.exited) << result.out;
+  EXPECT_NE(result.out.find("heard " + std::to_string(SoundAssets::SAMPLE_RATE / 10) +
+                            " samples, all 0x80\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("opened 1 times on the default device\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

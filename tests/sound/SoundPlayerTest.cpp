@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 #include "sound/SoundAssets.h"
 
 namespace brakkafell {
@@ -432,16 +433,7 @@ class StderrCapture {
 // into a file, "null" discards it. Neither plays in real time.
 class SoundPlayerAlsaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/brakkafell-sound-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    rawPath_ = directory_ + "/out.raw";
-  }
-  void TearDown() override {
-    ::unlink(rawPath_.c_str());
-    ::rmdir(directory_.c_str());
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.ok()); }
 
   std::string fileDevice() const { return "file:FILE=" + rawPath_ + ",FORMAT=raw"; }
 
@@ -451,8 +443,8 @@ class SoundPlayerAlsaTest : public ::testing::Test {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  std::string directory_;
-  std::string rawPath_;
+  test::TemporaryFolder folder_{"brakkafell-sound"};
+  const std::string rawPath_ = folder_.file("out.raw");
 };
 
 TEST_F(SoundPlayerAlsaTest, WaitingCuesReachTheDeviceSampleForSample) {

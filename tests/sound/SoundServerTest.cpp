@@ -4,11 +4,17 @@
 // sink, plays a scripted sequence of cues through playCue in a child process
 // (so that each child reads the ALSA configuration of its own route), records
 // the sink's monitor with a timestamp for every sample, and checks what was
-// heard and when against the calls.
+// heard and when against the calls. A control stream of clicks on a second
+// sink, played and recorded alongside, tells a run the machine spoiled (the
+// clicks out of step too) from a fault of the game's (the clicks in place):
+// only the first kind is run again, a bounded number of times.
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,17 +23,23 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "TemporaryFolder.h"
 #include "sound/SoundAssets.h"
 #include "sound/SoundCue.h"
 
@@ -247,11 +259,144 @@ std::vector<std::size_t> onsets(const Bytes& recording, std::size_t from, std::s
   return found;
 }
 
+// The control stream played alongside the cues, on a sink of its own and
+// through the game's own route: a click of 40 samples every CONTROL_SPACING
+// samples, from a thread of its own, for as long as the script runs.
+// Recorded from that sink's monitor, it shows where the machine itself held
+// sound back or dropped it: a click missing, doubled or out of step.
+constexpr std::size_t CONTROL_SPACING = 2782;  // a quarter second, to the sample
+
+class ClickTrain {
+ public:
+  explicit ClickTrain(const char* device) {
+    if (snd_pcm_open(&pcm_, device, SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+      pcm_ = nullptr;
+      return;
+    }
+    if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_U8, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                           SoundAssets::SAMPLE_RATE, 1, 100000) == 0) {
+      thread_ = std::thread([this] { play(); });
+    }
+  }
+  ~ClickTrain() { stop(); }
+  ClickTrain(const ClickTrain&) = delete;
+  ClickTrain& operator=(const ClickTrain&) = delete;
+  bool playing() const { return thread_.joinable(); }
+  // Ends the train after the piece at hand and lets what was written sound.
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+    if (pcm_ != nullptr) {
+      snd_pcm_close(pcm_);
+      pcm_ = nullptr;
+    }
+  }
+  // Clicks written so far (all heard once stopped, on a machine that kept up).
+  int clicks() const { return clicks_; }
+  // Times the stream ran dry: the thread was kept from writing.
+  int underruns() const { return underruns_; }
+
+ private:
+  void play() {
+    constexpr std::size_t PIECE = 256;
+    Bytes piece(PIECE);
+    std::size_t n = 0;
+    while (!stopping_) {
+      for (std::size_t i = 0; i < PIECE; ++i, ++n) {
+        const std::size_t place = n % CONTROL_SPACING;
+        // The first two places stay silent: a new stream may lose its start.
+        const bool click = n >= 2 * CONTROL_SPACING && place < 40;
+        piece[i] = click ? ((place % 8 < 4) ? 0xF0 : 0x10) : 0x80;
+        clicks_ += click && place == 0 ? 1 : 0;
+      }
+      std::size_t done = 0;
+      while (done < PIECE) {
+        const snd_pcm_sframes_t wrote = snd_pcm_writei(pcm_, piece.data() + done, PIECE - done);
+        if (wrote < 0) {
+          underruns_ += 1;
+          if (snd_pcm_recover(pcm_, static_cast<int>(wrote), 1) < 0) {
+            return;
+          }
+          continue;
+        }
+        done += static_cast<std::size_t>(wrote);
+      }
+    }
+    snd_pcm_drain(pcm_);
+  }
+
+  snd_pcm_t* pcm_ = nullptr;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+  int clicks_ = 0;
+  int underruns_ = 0;
+};
+
+// Watches how long the threads of this process wait for a CPU while they
+// could run (the kernel's schedstat of each thread), a look every 10 ms: a
+// player kept from running by the machine is the machine's doing, which a
+// fault of the game's (a player that sleeps or waits too long) never shows.
+class RunQueueWatch {
+ public:
+  RunQueueWatch() : thread_([this] { watch(); }) {}
+  ~RunQueueWatch() { stop(); }
+  RunQueueWatch(const RunQueueWatch&) = delete;
+  RunQueueWatch& operator=(const RunQueueWatch&) = delete;
+  void stop() {
+    stopping_ = true;
+    if (thread_.joinable()) {
+      thread_.join();
+    }
+  }
+  // The longest wait of one thread between two looks, seconds; -1 when the
+  // kernel keeps no such account.
+  double longest() const { return longest_; }
+
+ private:
+  void watch() {
+    std::map<std::string, unsigned long long> waited;
+    bool seen = false;
+    while (!stopping_) {
+      std::error_code error;
+      for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (stat >> running >> waiting) {
+          // A thread first seen has waited since it began.
+          unsigned long long& before =
+              waited.emplace(task.path().filename().string(), 0).first->second;
+          longest_ = std::max(longest_, static_cast<double>(waiting - before) * 1e-9);
+          before = waiting;
+          seen = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!seen) {
+      longest_ = -1;
+    }
+  }
+
+  std::atomic<bool> stopping_{false};
+  double longest_ = 0;
+  std::thread thread_;
+};
+
 // The child's script; each line of its report is "<what> <numbers...>".
 void playScript(pid_t server) {
+  RunQueueWatch runQueue;
   MonitorRecorder monitor("brakkafell_monitor");
-  if (!monitor.recording()) {
+  MonitorRecorder controlMonitor("brakkafell_control_monitor");
+  if (!monitor.recording() || !controlMonitor.recording()) {
     std::printf("error cannot-record\n");
+    return;
+  }
+  ClickTrain control("brakkafell_control");
+  if (!control.playing()) {
+    std::printf("error cannot-play-the-control\n");
     return;
   }
   std::ostringstream report;
@@ -305,10 +450,13 @@ void playScript(pid_t server) {
   at = now();
   playCue("TANK_HIT", CueMode::Waiting);
   calls.push_back(Call{"TANK_HIT", at, now()});
+  control.stop();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // Closed before the server may be killed: a capture stream whose server
   // has gone can hang in its close.
+  controlMonitor.stop();
   monitor.stop();
+  runQueue.stop();
 
   const Bytes& rec = monitor.samples();
   if (const char* dump = std::getenv("BRAKKAFELL_DUMP")) {
@@ -317,6 +465,18 @@ void playScript(pid_t server) {
   }
   report << "recorded " << rec.size() << " " << (monitor.lastTime() - monitor.firstTime()) << " "
          << monitor.overruns_ << "\n";
+  report << "waited " << runQueue.longest() << "\n";
+  report << "control " << control.clicks() << " " << control.underruns() << " "
+         << controlMonitor.overruns_;
+  // Only onsets that start as a click does: PipeWire may fill a cycle with
+  // zeros as a stream joins or leaves, and that cycle is no click.
+  const Bytes& controlRec = controlMonitor.samples();
+  for (const std::size_t click : onsets(controlRec, 0, controlRec.size())) {
+    if (controlRec[click] >= 0xE0) {
+      report << " " << click;
+    }
+  }
+  report << "\n";
   // Control clicks: the loud onsets before the first cue.
   {
     const auto firstCue = findCue(rec, samplesOf("POWER_UP"), 0);
@@ -370,85 +530,172 @@ void playScript(pid_t server) {
   std::fflush(stdout);
 }
 
+// The living processes of process group `group`, as " pid command state"
+// each. Zombies do not count: what the script's servers leave as they die is
+// reaped by whoever inherits it.
+std::string groupMembers(pid_t group) {
+  std::string found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(") ") == std::string::npos) {
+      continue;
+    }
+    std::istringstream fields(line.substr(line.rfind(") ") + 2));
+    std::string state;
+    pid_t parent = 0;
+    pid_t itsGroup = 0;
+    if (fields >> state >> parent >> itsGroup && itsGroup == group && state != "Z") {
+      found += " " + entry.path().filename().string() + " " +
+               line.substr(line.find('(') + 1, line.rfind(')') - line.find('(') - 1) + " " + state;
+    }
+  }
+  return found;
+}
+
+// SoundServer.sh, in a session and process group of its own, so that one
+// signal to the group reaches every server it started.
+class ServerScript {
+ public:
+  ServerScript(const std::string& kind, const std::string& folder, pid_t watched) {
+    const std::string watchedText = std::to_string(watched);
+    int out[2];
+    if (::pipe(out) != 0) {
+      return;
+    }
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execl("/bin/bash", "bash", BRAKKAFELL_SOUND_SERVER_SCRIPT, kind.c_str(), folder.c_str(),
+              watchedText.c_str(), static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+  }
+  ~ServerScript() {
+    if (!stop()) {
+      ADD_FAILURE() << "the server script left processes behind or had to be killed";
+    }
+  }
+  ServerScript(const ServerScript&) = delete;
+  ServerScript& operator=(const ServerScript&) = delete;
+
+  pid_t group() const { return pid_; }
+  // Waits for the "ready" line: the audio server's pid and whether the
+  // servers run at realtime priority; nothing when the script gave up.
+  std::optional<std::pair<int, std::string>> waitReady() {
+    std::string line;
+    char c = 0;
+    while (out_ >= 0 && ::read(out_, &c, 1) == 1 && c != '\n') {
+      line += c;
+    }
+    std::istringstream words(line);
+    std::string ready;
+    int server = -1;
+    std::string scheduling;
+    if (words >> ready >> server >> scheduling && ready == "ready" && server > 0) {
+      return std::make_pair(server, scheduling);
+    }
+    return std::nullopt;
+  }
+  // Waits up to `seconds` for the script to end by itself.
+  bool waitEnd(double seconds) {
+    const double deadline = now() + seconds;
+    while (!ended_ && pid_ > 0) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        status_ = status;
+      } else if (now() > deadline) {
+        return false;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    return ended_;
+  }
+  // TERM to the whole group, KILL after a grace period. True when the
+  // script ended on its own or on TERM with status 0 (every server ended on
+  // TERM) and nothing of its group outlived it.
+  bool stop() {
+    if (pid_ <= 0) {
+      return true;
+    }
+    bool clean = true;
+    if (!ended_) {
+      if (::kill(-pid_, SIGTERM) != 0) {
+        // Not yet in a group of its own.
+        ::kill(pid_, SIGTERM);
+      }
+      if (!waitEnd(10.0)) {
+        clean = false;
+        ::kill(-pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+      }
+    }
+    clean = clean && ended_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+    if (!groupMembers(pid_).empty()) {
+      clean = false;
+      ::kill(-pid_, SIGKILL);
+    }
+    if (out_ >= 0) {
+      ::close(out_);
+      out_ = -1;
+    }
+    pid_ = -1;
+    return clean;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
+// The processes whose environment names `folder`: whatever the script
+// started, however it left the script's group, runs with its runtime folder
+// in there.
+std::vector<std::string> processesUsing(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream environ(entry.path() / "environ", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(environ)),
+                           std::istreambuf_iterator<char>());
+    if (text.find(folder) != std::string::npos) {
+      std::ifstream comm(entry.path() / "comm");
+      std::string command;
+      std::getline(comm, command);
+      found.push_back(name + " " + command);
+    }
+  }
+  return found;
+}
+
 struct Route {
   const char* label;
   const char* server;
   // ALSA's default device for the game.
   const char* defaultDevice;
+  // The control sink through the same route.
+  const char* controlDevice;
 };
 
 // Test names and failures show the route by its label.
 void PrintTo(const Route& route, std::ostream* out) {
   *out << route.label;
 }
-
-class SoundServerTest : public ::testing::TestWithParam<Route> {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/brakkafell-server-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    server_ = ::fork();
-    if (server_ == 0) {
-      ::setsid();
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      const std::string watched = std::to_string(::getppid());
-      ::execl("/bin/bash", "bash", BRAKKAFELL_SOUND_SERVER_SCRIPT, GetParam().server, dir_.c_str(),
-              watched.c_str(), static_cast<char*>(nullptr));
-      std::_Exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') {
-      line += c;
-    }
-    ::close(out[0]);
-    ASSERT_EQ(line.rfind("ready ", 0), 0u)
-        << "the " << GetParam().server << " server did not start (see the lines above)";
-    audioServer_ = std::stoi(line.substr(6));
-
-    // The route: the game's default device, and the recorder on the sink's
-    // monitor through the pulse service. HOME cannot be written, as for a
-    // player whose home is not theirs.
-    const std::string config = dir_ + "/alsa";
-    ::mkdir(config.c_str(), 0700);
-    std::ofstream rc(config + "/asoundrc");
-    rc << "pcm_type.pipewire { lib \"" << BRAKKAFELL_PIPEWIRE_ALSA_PLUGIN << "\" }\n"
-       << "pcm.!default " << GetParam().defaultDevice << "\n"
-       << "pcm.brakkafell_monitor { type pulse device \"cap.monitor\" }\n";
-  }
-
-  void TearDown() override {
-    if (server_ > 0) {
-      ::kill(-server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  test::ChildResult play(bool killServer) {
-    const std::string runtime = dir_ + "/run";
-    const pid_t server = killServer ? audioServer_ : 0;
-    return test::runInChild([&] {
-      ::alarm(120);
-      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-      ::setenv("HOME", "/dev/null", 1);
-      ::unsetenv("PULSE_SERVER");
-      playScript(server);
-      std::_Exit(0);
-    });
-  }
-
-  std::string dir_;
-  pid_t server_ = -1;
-  int audioServer_ = -1;
-};
 
 std::vector<std::vector<std::string>> lines(const std::string& text, const std::string& kind) {
   std::vector<std::vector<std::string>> found;
@@ -468,20 +715,123 @@ std::vector<std::vector<std::string>> lines(const std::string& text, const std::
   return found;
 }
 
+// Longer than this waiting for a CPU, a thread of the game's process was
+// kept from running by the machine: the cues' stream holds a tenth of a
+// second.
+constexpr double LONGEST_FAIR_WAIT = 0.02;
+
+// How the machine spoiled a run, as the recorders and the control stream
+// played alongside the cues show it; empty when they held. A run without a
+// control report proves nothing about the machine.
+std::string spoiledBy(const std::string& out) {
+  const auto control = lines(out, "control");
+  const auto recorded = lines(out, "recorded");
+  if (control.size() != 1 || control[0].size() < 4 || recorded.size() != 1 ||
+      recorded[0].size() != 4) {
+    return "";
+  }
+  std::ostringstream why;
+  const int written = std::stoi(control[0][1]);
+  const int underruns = std::stoi(control[0][2]);
+  if (underruns > 0) {
+    why << "; the control stream ran dry " << underruns << " times";
+  }
+  if (control[0][3] != "0") {
+    why << "; the control's recorder overran " << control[0][3] << " times";
+  }
+  if (recorded[0][3] != "0") {
+    why << "; the cues' recorder overran " << recorded[0][3] << " times";
+  }
+  std::vector<long> heard;
+  for (std::size_t c = 4; c < control[0].size(); ++c) {
+    heard.push_back(std::stol(control[0][c]));
+  }
+  if (heard.size() != static_cast<std::size_t>(written)) {
+    why << "; " << heard.size() << " control clicks heard of " << written;
+  }
+  int outOfStep = 0;
+  for (std::size_t k = 1; k < heard.size(); ++k) {
+    const long gap = heard[k] - heard[k - 1];
+    if (std::abs(gap - static_cast<long>(CONTROL_SPACING)) > 2 && ++outOfStep <= 3) {
+      why << "; control click " << k << " came " << gap << " samples after the one before";
+    }
+  }
+  if (outOfStep > 3) {
+    why << "; " << outOfStep - 3 << " more out of step";
+  }
+  const auto waited = lines(out, "waited");
+  if (waited.size() == 1 && waited[0].size() == 2 && std::stod(waited[0][1]) > LONGEST_FAIR_WAIT) {
+    why << "; a thread of the game's process waited " << waited[0][1]
+        << " s for a CPU while it could run";
+  }
+  const std::string text = why.str();
+  return text.empty() ? text : text.substr(2);
+}
+
 // Bounds: a cue starts within 150 ms of its call and a waiting cue returns
 // within 150 ms of its last sample; another 100 ms each is allowed for a busy
 // two-core machine, still far from the two seconds this guards against.
 constexpr double WITHIN = 0.15 + 0.10;
 
-// The recording's own clock, its sample count, is the sink's: where cues
-// fall in it is where they were heard. Its timestamps are printed but not
-// relied on: on PulseAudio the monitor hands samples over unevenly (the
-// control's clicks, exact in samples, were stamped up to 0.4 s off).
-TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
-  const test::ChildResult child = play(std::string(GetParam().server) == "pulseaudio");
+// Runs that fail while the control shows the machine spoiled them are run
+// again, up to this many times; a failure on a machine that kept up fails
+// at once, and so does the last repeat.
+constexpr int REPEATS = 3;
+
+class SoundServerTest : public ::testing::TestWithParam<Route> {
+ protected:
+  // One run of the script on a server of its own, stopped after.
+  void runOnce(test::ChildResult& child) {
+    const Route& route = GetParam();
+    test::TemporaryFolder folder("brakkafell-server");
+    ASSERT_TRUE(folder.ok()) << "no temporary folder";
+    ServerScript script(route.server, folder.path(), ::getpid());
+    const auto ready = script.waitReady();
+    ASSERT_TRUE(ready) << "the " << route.server << " server did not start (see the lines above)";
+    std::printf("servers' scheduling: %s\n", ready->second.c_str());
+
+    // The route: the game's default device, the control's sink and the
+    // recorders on the sinks' monitors through the pulse service. HOME
+    // cannot be written, as for a player whose home is not theirs.
+    ::mkdir(folder.file("alsa").c_str(), 0700);
+    std::ofstream(folder.file("alsa/asoundrc"))
+        << "pcm_type.pipewire { lib \"" << BRAKKAFELL_PIPEWIRE_ALSA_PLUGIN << "\" }\n"
+        << "pcm.!default " << route.defaultDevice << "\n"
+        << "pcm.brakkafell_control " << route.controlDevice << "\n"
+        << "pcm.brakkafell_monitor { type pulse device \"cap.monitor\" }\n"
+        << "pcm.brakkafell_control_monitor { type pulse device \"ctl.monitor\" }\n";
+
+    const std::string runtime = folder.file("run");
+    const std::string config = folder.path();
+    const pid_t server = std::string(route.server) == "pulseaudio" ? ready->first : 0;
+    child = test::runInChild([&] {
+      // Goes with the test, however the test ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::alarm(120);
+      // As a desktop's realtime kit would for a sound client: ahead of the
+      // ordinary programs, behind the servers. Every thread started from
+      // here on (the player's, the recorders', the sound libraries') has it.
+      sched_param realtime{};
+      realtime.sched_priority = 5;
+      std::printf("game's scheduling: %s\n",
+                  ::sched_setscheduler(0, SCHED_RR, &realtime) == 0 ? "realtime" : "plain");
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      ::setenv("HOME", "/dev/null", 1);
+      ::unsetenv("PULSE_SERVER");
+      playScript(server);
+      std::_Exit(0);
+    });
+    EXPECT_TRUE(script.stop()) << "the servers did not all end on TERM, or left processes behind";
+  }
+
+  // What one run proves.
+  void check(const test::ChildResult& child);
+};
+
+void SoundServerTest::check(const test::ChildResult& child) {
   ASSERT_TRUE(child.exited) << child.out << child.err;
   EXPECT_EQ(child.err, "");
-  std::printf("%s", child.out.c_str());
 
   // The recording itself: every one of the control's six clicks a quarter
   // second after the one before, to within two samples.
@@ -522,6 +872,9 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
     return nullptr;
   };
   const auto lostWithACycle = [&](double sample) {
+    if (sample < 0) {
+      return false;
+    }
     const auto begin = static_cast<std::size_t>(std::max(0.0, sample - 2));
     const auto end = static_cast<std::size_t>(sample + 42);
     return isBlank(begin / CYCLE) && isBlank(end / CYCLE);
@@ -631,12 +984,149 @@ TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
   }
 }
 
+// The recording's own clock, its sample count, is the sink's: where cues
+// fall in it is where they were heard. Its timestamps are printed but not
+// relied on: on PulseAudio the monitor hands samples over unevenly (the
+// control's clicks, exact in samples, were stamped up to 0.4 s off).
+TEST_P(SoundServerTest, CuesKeepTimeAndAreHeardWhole) {
+  for (int repeats = 0;; ++repeats) {
+    test::ChildResult child;
+    runOnce(child);
+    if (HasFatalFailure()) {
+      return;
+    }
+    std::printf("%s", child.out.c_str());
+    ::testing::TestPartResultArray failures;
+    {
+      const ::testing::ScopedFakeTestPartResultReporter intercept(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      check(child);
+    }
+    const std::string spoiled = spoiledBy(child.out);
+    if (!spoiled.empty()) {
+      std::printf("The machine spoiled this run: %s.\n", spoiled.c_str());
+    }
+    if (failures.size() > 0 && !spoiled.empty() && repeats < REPEATS) {
+      std::printf("What failed in it:\n");
+      for (int f = 0; f < failures.size(); ++f) {
+        std::printf("  %s\n", failures.GetTestPartResult(f).summary());
+      }
+      std::printf("Running the case again: repeat %d of at most %d.\n", repeats + 1, REPEATS);
+      continue;
+    }
+    for (int f = 0; f < failures.size(); ++f) {
+      const ::testing::TestPartResult& failure = failures.GetTestPartResult(f);
+      ADD_FAILURE_AT(failure.file_name() != nullptr ? failure.file_name() : __FILE__,
+                     failure.line_number())
+          << failure.message();
+    }
+    if (failures.size() > 0 && !spoiled.empty()) {
+      ADD_FAILURE() << "the machine spoiled this run and the " << REPEATS << " before it";
+    }
+    std::printf("Runs repeated because the machine spoiled them: %d\n", repeats);
+    RecordProperty("repeats", repeats);
+    return;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Routes, SoundServerTest,
-    ::testing::Values(Route{"PulsePluginOnPulseAudio", "pulseaudio", "{ type pulse }"},
-                      Route{"PulsePluginOnPipeWire", "pipewire", "{ type pulse }"},
-                      Route{"PipeWirePluginOnPipeWire", "pipewire", "{ type pipewire }"}),
-    [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.label); });
+    ::testing::Values(Route{"PulsePluginOnPulseAudio", "pulseaudio", "{ type pulse }",
+                            "{ type pulse device \"ctl\" }"},
+                      Route{"PulsePluginOnPipeWire", "pipewire", "{ type pulse }",
+                            "{ type pulse device \"ctl\" }"},
+                      Route{"PipeWirePluginOnPipeWire", "pipewire", "{ type pipewire }",
+                            "{ type pipewire playback_node \"ctl\" }"}),
+    [](const ::testing::TestParamInfo<Route>& route) { return std::string(route.param.label); });
+
+// How a run of the server script ends.
+enum class Ending {
+  // The test stops it, as every sound-server test does after its run.
+  Stopped,
+  // The test process goes away without stopping it (killed, or crashed).
+  WatchedGone,
+  // The test stops it while the servers are still starting.
+  StoppedWhileStarting,
+};
+
+struct Leak {
+  const char* label;
+  const char* server;
+  Ending ending;
+};
+
+void PrintTo(const Leak& leak, std::ostream* out) {
+  *out << leak.label;
+}
+
+class SoundServerScriptTest : public ::testing::TestWithParam<Leak> {};
+
+// However the script's run ends, it leaves no process and no folder: the
+// servers, the session bus and their runtime folder all go.
+TEST_P(SoundServerScriptTest, LeavesNoProcessAndNoFolder) {
+  const Leak& leak = GetParam();
+  test::TemporaryFolder folder("brakkafell-server");
+  ASSERT_TRUE(folder.ok());
+  // Stands in for the test process that the script watches.
+  const pid_t watched = ::fork();
+  if (watched == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::pause();
+    std::_Exit(0);
+  }
+  ASSERT_GT(watched, 0);
+  bool clean = false;
+  pid_t group = -1;
+  {
+    ServerScript script(leak.server, folder.path(), watched);
+    group = script.group();
+    ASSERT_GT(group, 0);
+    switch (leak.ending) {
+      case Ending::Stopped: {
+        const auto ready = script.waitReady();
+        ASSERT_TRUE(ready);
+        EXPECT_EQ(::kill(ready->first, 0), 0) << "the audio server is not running";
+        EXPECT_FALSE(processesUsing(folder.path()).empty()) << "nothing to look for";
+        clean = script.stop();
+        break;
+      }
+      case Ending::WatchedGone: {
+        const auto ready = script.waitReady();
+        ASSERT_TRUE(ready);
+        ::kill(watched, SIGKILL);
+        ::waitpid(watched, nullptr, 0);
+        EXPECT_TRUE(script.waitEnd(10.0)) << "the script outlived the process it watched";
+        clean = script.stop();
+        break;
+      }
+      case Ending::StoppedWhileStarting:
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        clean = script.stop();
+        break;
+    }
+  }
+  EXPECT_EQ(groupMembers(group), "") << "processes of the script's group are left";
+  ::kill(watched, SIGKILL);
+  ::waitpid(watched, nullptr, 0);
+  EXPECT_TRUE(clean) << "the servers did not all end on TERM, or left processes behind";
+  std::string left;
+  for (const std::string& process : processesUsing(folder.path())) {
+    left += " " + process;
+  }
+  EXPECT_EQ(left, "") << "processes left running with the server's folder";
+  EXPECT_FALSE(std::filesystem::exists(folder.path())) << "the script left its folder";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SoundServerScriptTest,
+    ::testing::Values(
+        Leak{"PulseAudioStopped", "pulseaudio", Ending::Stopped},
+        Leak{"PulseAudioWatchedGone", "pulseaudio", Ending::WatchedGone},
+        Leak{"PulseAudioStoppedWhileStarting", "pulseaudio", Ending::StoppedWhileStarting},
+        Leak{"PipeWireStopped", "pipewire", Ending::Stopped},
+        Leak{"PipeWireWatchedGone", "pipewire", Ending::WatchedGone},
+        Leak{"PipeWireStoppedWhileStarting", "pipewire", Ending::StoppedWhileStarting}),
+    [](const ::testing::TestParamInfo<Leak>& leak) { return std::string(leak.param.label); });
 
 }  // namespace
 }  // namespace brakkafell

@@ -1,6 +1,8 @@
 #include "terrain/BitmapFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "BitmapBytes.h"
-#include "ScopedDirectory.h"
+#include "ChildProcess.h"
+#include "TemporaryFolder.h"
+#include "WorkingDirectory.h"
 
 namespace brakkafell::test {
 namespace {
@@ -31,8 +35,9 @@ tagBITMAPINFOHEADER sentinelHeader() {
 }
 
 Load loadFile(const std::vector<unsigned char>& bytes) {
-  ScopedDirectory folder;
-  EXPECT_TRUE(folder.ok());
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder(folder.path());
+  EXPECT_TRUE(inFolder.ok());
   EXPECT_TRUE(writeFile("image.bmp", bytes));
   Load result{{}, sentinelHeader(), {}};
   testing::internal::CaptureStdout();
@@ -222,8 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoadBitmapRejects, ::testing::ValuesIn(REJECTED
                          [](const auto& testInfo) { return caseName(testInfo.param.name); });
 
 TEST(LoadBitmapFile, MissingFileGivesNothingAndWritesNothing) {
-  ScopedDirectory folder;
-  ASSERT_TRUE(folder.ok());
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder(folder.path());
+  ASSERT_TRUE(inFolder.ok());
   tagBITMAPINFOHEADER header = sentinelHeader();
   testing::internal::CaptureStdout();
   const auto pixels = LoadBitmapFile("stone.bmp", header);
@@ -231,6 +237,44 @@ TEST(LoadBitmapFile, MissingFileGivesNothingAndWritesNothing) {
   EXPECT_TRUE(pixels.empty());
   EXPECT_EQ(header.biSize, 0xDEADu);
 }
+
+// A stone.bmp that is no regular file is never waited on: a FIFO with no
+// writer, a device, a folder. Each load runs in a child that an alarm ends
+// if the load blocks.
+struct NotAFileCase {
+  const char* name;
+  void (*make)();
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LoadBitmapNotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(LoadBitmapNotAFile, GivesNothingAtOnce) {
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder(folder.path());
+  ASSERT_TRUE(inFolder.ok());
+  GetParam().make();
+  const ChildResult child = runInChild([] {
+    ::alarm(5);
+    tagBITMAPINFOHEADER header = sentinelHeader();
+    const auto pixels = LoadBitmapFile("stone.bmp", header);
+    std::_Exit(pixels.empty() && header.biSize == 0xDEADu ? 0 : 3);
+  });
+  EXPECT_TRUE(child.exited) << "ended by signal " << child.signal;
+  EXPECT_EQ(child.status, 0);
+  EXPECT_EQ(child.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LoadBitmapNotAFile,
+    ::testing::Values(
+        NotAFileCase{"Fifo", [] { ::mkfifo("stone.bmp", 0600); }},
+        NotAFileCase{"Device", [] { std::filesystem::create_symlink("/dev/zero", "stone.bmp"); }},
+        NotAFileCase{"Folder", [] { std::filesystem::create_directory("stone.bmp"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The progress line is written once, when the group at 261900 is reached,
 // that is for pixel data longer than 261900 bytes.

@@ -12,7 +12,8 @@
 
 #include "BitmapBytes.h"
 #include "HeadlessGL.h"
-#include "ScopedDirectory.h"
+#include "TemporaryFolder.h"
+#include "WorkingDirectory.h"
 #include "geometry/Random.h"
 #include "terrain/BitmapFile.h"
 #include "terrain/GroundDrawing.h"
@@ -73,7 +74,7 @@ double surfaceHeight(const Terrain& terrain, double x, double z) {
 class TerrainDrawTest : public ::testing::Test {
  protected:
   void build(const std::vector<unsigned char>* stone) {
-    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(inFolder.ok());
     if (stone != nullptr) {
       ASSERT_TRUE(writeFile("stone.bmp", *stone));
     }
@@ -85,7 +86,7 @@ class TerrainDrawTest : public ::testing::Test {
 
   // With the game's own stone.bmp, from the folder it ships in.
   void buildFromAssets() {
-    ScopedDirectory assets(BRAKKAFELL_ASSETS_DIR);
+    WorkingDirectory assets(BRAKKAFELL_ASSETS_DIR);
     ASSERT_TRUE(assets.ok());
     Random::seed(1);
     testing::internal::CaptureStdout();
@@ -120,7 +121,8 @@ class TerrainDrawTest : public ::testing::Test {
   void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
 
   HeadlessGL gl{VIEW, VIEW};
-  ScopedDirectory folder;
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder{folder.path()};
   std::unique_ptr<Terrain> terrain;
   std::string output;
 };
@@ -433,6 +435,20 @@ TEST_F(TerrainDrawTest, ReleasesItsListAndTextureOnlyWhileItsContextIsCurrent) {
   testing::internal::CaptureStderr();
   terrain.reset();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Building the terrain, and generating it again, only compiles its facets:
+// nothing is drawn, and one display list holds them.
+TEST_F(TerrainDrawTest, BuildingDrawsNothingAndKeepsOneList) {
+  const auto stone = uniformStone(200, 160, 100);
+  lookStraightDown();
+  EXPECT_EQ(groundPixels(drawnPicture([&] { build(&stone); })), 0);
+  EXPECT_EQ(displayLists(), 1);
+  Random::seed(7);
+  EXPECT_EQ(groundPixels(drawnPicture([&] { terrain->generate(); })), 0);
+  EXPECT_EQ(displayLists(), 1);
+  // And the view does show the ground once it is drawn.
+  EXPECT_GT(groundPixels(drawnPicture([&] { terrain->draw(); })), VIEW * VIEW / 10);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include "FrameChecks.h"
 #include "HeadlessGL.h"
-#include "ScopedDirectory.h"
+#include "TemporaryFolder.h"
+#include "WorkingDirectory.h"
 #include "geometry/Random.h"
 
 namespace brakkafell::test {
@@ -32,12 +33,13 @@ class TerrainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     BRAKKAFELL_REQUIRE_GL(gl);
-    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(inFolder.ok());
     Random::seed(1);
     terrain = std::make_unique<Terrain>();
   }
   HeadlessGL gl{16, 16};
-  ScopedDirectory folder;
+  TemporaryFolder folder{"brakkafell-terrain"};
+  WorkingDirectory inFolder{folder.path()};
   std::unique_ptr<Terrain> terrain;
 };
 

@@ -74,30 +74,24 @@ void PrintTo(const LoneFacetCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class LoneFacet : public ::testing::TestWithParam<LoneFacetCase> {
- protected:
-  void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
-  HeadlessGL gl;
-};
+class LoneFacet : public IdentityFacet, public ::testing::WithParamInterface<LoneFacetCase> {};
 
-// The facet (0, 0, 0), (0, 0, 1), (1, 0, 0) has the identity frame; its edge
-// from corner 2 to corner 0 has 2A - B = (2, 0, 0).
+// The identity facet's edge from corner 2 to corner 0 has 2A - B = (2, 0, 0).
 TEST_P(LoneFacet, RulesOutOnlyWhatCannotTouch) {
   const LoneFacetCase& c = GetParam();
-  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
-  const ShotBroadPhase broadPhase(&facet, 1);
+  const ShotBroadPhase broadPhase(facet.get(), 1);
   const Bullet shell(c.loc, c.vel);
   const StepPath path(shell);
   const ShotBroadPhase::Sweep sweep(path);
 
   EXPECT_EQ(broadPhase.facetMayTouch(0, sweep), c.mayTouch);
   EXPECT_EQ(broadPhase.blockMayTouch(0, sweep), c.mayTouch);
-  const std::optional<double> full = facetContactTime(facet, shell, path);
+  const std::optional<double> full = facetContactTime(*facet, shell, path);
   if (full) {
     EXPECT_TRUE(c.mayTouch) << "a facet in contact must never be ruled out";
   }
-  EXPECT_TRUE(sameContact(earliestFacetContact(&facet, 1, shell, path, nullptr),
-                          earliestFacetContact(&facet, 1, shell, path, &broadPhase)));
+  EXPECT_TRUE(sameContact(earliestFacetContact(facet.get(), 1, shell, path, nullptr),
+                          earliestFacetContact(facet.get(), 1, shell, path, &broadPhase)));
 }
 
 const LoneFacetCase LONE_FACET_CASES[] = {
@@ -125,17 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoneFacet, ::testing::ValuesIn(LONE_FACET_CASES)
 
 TEST_F(LoneFacet, ParallelAnswerIsAContactAwayFromTheFacet) {
   // The case above is a real contact, not a conservative guess.
-  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
   const Bullet shell(Vector(2.5, 0.01, 0), Vector(0.5, 0, 0));
   const StepPath path(shell);
   double alpha = 0;
   double beta = 0;
-  lineLineMinimumDistance(path.S, path.E, facet.getVertices()[2], facet.getVertices()[0], alpha,
+  lineLineMinimumDistance(path.S, path.E, facet->getVertices()[2], facet->getVertices()[0], alpha,
                           beta);
   EXPECT_EQ(alpha, -1.0);
   EXPECT_EQ(beta, -1.0);
-  EXPECT_TRUE(edgeContactTime(facet, path).has_value());
-  EXPECT_TRUE(earliestFacetContact(&facet, 1, shell, path, nullptr).has_value());
+  EXPECT_TRUE(edgeContactTime(*facet, path).has_value());
+  EXPECT_TRUE(earliestFacetContact(facet.get(), 1, shell, path, nullptr).has_value());
 }
 
 TEST_F(LoneFacet, FacetWithoutAFrameIsAlwaysExamined) {
@@ -263,6 +256,78 @@ TEST_F(CulledPassOnTheTerrain, ParallelShotsMeetFacetsFarFromTheirPath) {
     }
   }
   EXPECT_GT(farContacts, 0);
+}
+
+// ---- A facet soup ----
+
+// The terrain's neighbours share corners, so a block's box hardly depends on
+// any one facet. Here the facets are random, steep and obtuse, and the last
+// of each block lies far from the rest of its block: shells dropped and aimed
+// onto every facet must meet in the culled pass what they meet in the full.
+TEST(CulledPassOnAFacetSoup, FindsWhatTheFullPassFinds) {
+  HeadlessGL gl;
+  BRAKKAFELL_REQUIRE_GL(gl);
+  constexpr int BLOCK = ShotBroadPhase::BLOCK_SIZE;
+  constexpr int COUNT = 3 * BLOCK + 10;
+  std::mt19937_64 random(0x50c9u);
+  const auto uniform = [&random](double lo, double hi) {
+    const double unit = static_cast<double>(random() >> 11) * 0x1.0p-53;
+    return lo + (hi - lo) * unit;
+  };
+  const auto point = [&uniform](const Vector& centre, double spread) {
+    const double x = uniform(-spread, spread);
+    const double y = uniform(-spread, spread);
+    const double z = uniform(-spread, spread);
+    return Vector(centre.x + x, centre.y + y, centre.z + z);
+  };
+  std::vector<Triangle> facets;
+  facets.reserve(COUNT);
+  for (int f = 0; f < COUNT; ++f) {
+    const bool last = f % BLOCK == BLOCK - 1;
+    const Vector centre = last ? Vector(40.0 + f, 30, -40) : point(Vector(5, 2, 5), 5);
+    const Vector a = point(centre, 1.5);
+    const Vector b = point(centre, 1.5);
+    const Vector c = point(centre, 1.5);
+    facets.emplace_back(a, b, c);
+  }
+  const ShotBroadPhase broadPhase(facets.data(), COUNT);
+  ASSERT_EQ(broadPhase.blockCount(), 4);
+
+  int steps = 0;
+  int lastContacts = 0;
+  for (int f = 0; f < COUNT; ++f) {
+    const std::array<Vector, 3>& v = facets[f].getVertices();
+    const Vector centroid((v[0].x + v[1].x + v[2].x) / 3, (v[0].y + v[1].y + v[2].y) / 3,
+                          (v[0].z + v[1].z + v[2].z) / 3);
+    // Dropped onto the middle of the facet, then aimed at each corner.
+    std::vector<SampledShot> shots = {
+        {Bullet(centroid + Vector(0, 0.6, 0), Vector(0, -0.05, 0)), true, 30}};
+    for (const Vector& corner : v) {
+      const Vector from = point(corner, 0.6);
+      shots.push_back({Bullet(from, (corner - from) * 0.25), false, 8});
+    }
+    for (SampledShot& shot : shots) {
+      bool met = false;
+      for (int step = 0; step < shot.steps; ++step) {
+        const StepPath path(shot.shell);
+        const std::optional<double> full =
+            earliestFacetContact(facets.data(), COUNT, shot.shell, path, nullptr);
+        const std::optional<double> culled =
+            earliestFacetContact(facets.data(), COUNT, shot.shell, path, &broadPhase);
+        ASSERT_TRUE(sameContact(full, culled))
+            << "facet " << f << ", " << describe(shot.shell, step);
+        met = met || full.has_value();
+        ++steps;
+        ShotSampler::advance(shot);
+      }
+      if (f % BLOCK == BLOCK - 1 && met) {
+        ++lastContacts;
+      }
+    }
+  }
+  std::cout << steps << " steps compared, " << lastContacts
+            << " shots at the blocks' last facets met them" << std::endl;
+  EXPECT_GE(lastContacts, 3);
 }
 
 // Whole matches on the real terrain: before every step of every flight the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HeadlessGL.h"
+#include "WorldTestSupport.h"
 #include "combatants/Bullet.h"
 #include "combatants/Tank.h"
 #include "terrain/Triangle.h"
@@ -45,24 +46,19 @@ void expectTime(const std::optional<double>& actual, const std::optional<double>
   }
 }
 
-class ShotContactFacet : public ::testing::TestWithParam<FacetCase> {
- protected:
-  void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
-  HeadlessGL gl;
-};
+class ShotContactFacet : public IdentityFacet, public ::testing::WithParamInterface<FacetCase> {};
 
 TEST_P(ShotContactFacet, EachRuleFindsItsContact) {
   const FacetCase& c = GetParam();
-  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
   const Bullet shell(c.loc, c.vel);
   const StepPath path(shell);
 
-  expectTime(faceContactTime(facet, shell.transformPosition(facet.getTmatrix()),
-                             shell.transformVelocity(facet.getTmatrix())),
+  expectTime(faceContactTime(*facet, shell.transformPosition(facet->getTmatrix()),
+                             shell.transformVelocity(facet->getTmatrix())),
              c.face, "face");
-  expectTime(edgeContactTime(facet, path), c.edge, "edge");
-  expectTime(cornerContactTime(facet, path), c.corner, "corner");
-  expectTime(facetContactTime(facet, shell, path), c.facet, "facet");
+  expectTime(edgeContactTime(*facet, path), c.edge, "edge");
+  expectTime(cornerContactTime(*facet, path), c.corner, "corner");
+  expectTime(facetContactTime(*facet, shell, path), c.facet, "facet");
 }
 
 constexpr std::optional<double> NONE = std::nullopt;
@@ -78,6 +74,15 @@ const FacetCase FACET_CASES[] = {
      NONE,
      0.79983333333333333},
     {"FaceBeyondTheStep", {0.25, 0.5, 0.25}, {0, -0.4, 0}, NONE, NONE, NONE, NONE},
+    // Reaching the clearance exactly at the end of the step (time 1, to the
+    // bit) belongs to the next step.
+    {"FaceAtTheEndOfTheStep",
+     {0.25, 0.5201, 0.25},
+     {0, FACE_CLEARANCE - 0.5201, 0},
+     NONE,
+     NONE,
+     NONE,
+     NONE},
     // Reaching the clearance sooner than 0.0001 into the step does not count.
     {"FaceTooSoon", {0.25, 0.020105, 0.25}, {0, -0.1, 0}, NONE, NONE, NONE, NONE},
     // No face test for a shell moving up from below.
@@ -180,6 +185,85 @@ const TankCase TANK_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShotContactTank, ::testing::ValuesIn(TANK_CASES),
                          [](const ::testing::TestParamInfo<TankCase>& test) {
+                           return std::string(test.param.name);
+                         });
+
+// What a whole step meets, as World::detect and the computer's trial shots
+// both ask it: over the facet above, with tank seat 1 at `tank` (seat 0 far
+// away) and the shell's fuse shortened `fuseSteps` times.
+struct MeetingCase {
+  const char* name;
+  Vector loc;
+  Vector vel;
+  Vector tank;
+  int fuseSteps;
+  StepMeeting::Kind kind;
+  int seat;
+};
+
+void PrintTo(const MeetingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StepMeetingCase : public ::testing::TestWithParam<MeetingCase> {
+ protected:
+  void SetUp() override { BRAKKAFELL_REQUIRE_GL(gl); }
+  HeadlessGL gl;
+};
+
+TEST_P(StepMeetingCase, SaysWhatTheStepMeets) {
+  const MeetingCase& c = GetParam();
+  const Triangle facet(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
+  std::vector<Tank> tanks{Tank(Vector(100, 100, 100)), Tank(c.tank)};
+  Bullet shell(c.loc, c.vel);
+  for (int i = 0; i < c.fuseSteps; ++i) {
+    shell.decrementLife();
+  }
+
+  const StepMeeting meeting = whatStepMeets(&facet, 1, nullptr, tanks, 2, shell);
+
+  EXPECT_EQ(meeting.kind, c.kind);
+  EXPECT_EQ(meeting.seat, c.seat);
+  if (c.kind == StepMeeting::Kind::Ground) {
+    const StepPath path(shell);
+    EXPECT_EQ(meeting.time, facetContactTime(facet, shell, path).value());
+  }
+}
+
+const Vector FAR_AWAY(50, 50, 50);
+
+const MeetingCase MEETING_CASES[] = {
+    {"Ground", {0.25, 0.5, 0.25}, {0, -0.6, 0}, FAR_AWAY, 1, StepMeeting::Kind::Ground, -1},
+    {"Nothing", {0.25, 0.5, 0.25}, {0, -0.4, 0}, FAR_AWAY, 1, StepMeeting::Kind::Nothing, -1},
+    // The fuse is tested before any contact.
+    {"FuseFirst", {0.25, 0.5, 0.25}, {0, -0.6, 0}, FAR_AWAY, 121, StepMeeting::Kind::FuseOut, -1},
+    {"FuseAtZeroStillFlies",
+     {0.25, 0.5, 0.25},
+     {0, -0.4, 0},
+     FAR_AWAY,
+     120,
+     StepMeeting::Kind::Nothing,
+     -1},
+    // Face contact at 0.1332 against a tank key of 0.333: the ground.
+    {"GroundBeforeTheTank",
+     {0.25, 0.1, 0.25},
+     {0, -0.6, 0},
+     {0.45, 0.05, 0.25},
+     1,
+     StepMeeting::Kind::Ground,
+     -1},
+    // A tank key of 0.083: the tank.
+    {"TankBeforeTheGround",
+     {0.25, 0.1, 0.25},
+     {0, -0.6, 0},
+     {0.30, 0.05, 0.25},
+     1,
+     StepMeeting::Kind::Tank,
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StepMeetingCase, ::testing::ValuesIn(MEETING_CASES),
+                         [](const ::testing::TestParamInfo<MeetingCase>& test) {
                            return std::string(test.param.name);
                          });
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GameOverTranscript.h"
 #include "WorldProbe.h"
 #include "WorldTestSupport.h"
 #include "geometry/Random.h"
@@ -57,20 +58,15 @@ TEST_F(WorldMatch, ThreePlayersToTheEnd) {
   Random::seed(stateBeforeDraw(20000));
   world->step();
 
-  const std::vector<std::string> transcript{"Whiff!\n",
-                                            "Green's turn.\n",
-                                            "Green has committed suicide!\n",
-                                            "Green's turn is over.\n",
-                                            "It's Blue's turn!\n",
-                                            "Blue has committed suicide!\n",
-                                            "Game Over.  Red is the winner!\n",
-                                            "\n",
-                                            "The scores for each of the players are as follows: \n",
-                                            "\n",
-                                            "Red killed 0 enemy tanks.\n",
-                                            "Green killed 1 enemy tanks.\n",
-                                            "Blue killed 1 enemy tanks.\n",
-                                            "\n"};
+  // No line for Red's first turn; each suicide is among its shooter's kills.
+  std::vector<std::string> transcript{"Whiff!\n",
+                                      "Green's turn.\n",
+                                      "Green has committed suicide!\n",
+                                      "Green's turn is over.\n",
+                                      "It's Blue's turn!\n",
+                                      "Blue has committed suicide!\n"};
+  const std::vector<std::string> gameOver = gameOverLines("Red", {0, 1, 1});
+  transcript.insert(transcript.end(), gameOver.begin(), gameOver.end());
   EXPECT_EQ(console.flushes(), transcript);
   EXPECT_EQ(exits.calls(), 1);
   EXPECT_EQ(exits.status(), 1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GameOverTranscript.h"
 #include "GlutStandIn.h"
 #include "WorldProbe.h"
 #include "WorldTestSupport.h"
@@ -152,19 +153,11 @@ TEST_F(WorldStep, GameOverWritesTheResultsPlaysTheCueAndExits) {
   Random::seed(stateBeforeDraw(16383));
   world->step();
 
-  const Lines results{"Red has killed Green!\n",
-                      "Green's turn.\n",
-                      "Green's turn is over.\n",
-                      "It's Blue's turn!\n",
-                      "Blue has committed suicide!\n",
-                      "Game Over.  Red is the winner!\n",
-                      "\n",
-                      "The scores for each of the players are as follows: \n",
-                      "\n",
-                      "Red killed 1 enemy tanks.\n",
-                      "Green killed 0 enemy tanks.\n",
-                      "Blue killed 1 enemy tanks.\n",
-                      "\n"};
+  Lines results{"Red has killed Green!\n", "Green's turn.\n", "Green's turn is over.\n",
+                "It's Blue's turn!\n", "Blue has committed suicide!\n"};
+  // Blue's suicide is among its kills.
+  const Lines gameOver = gameOverLines("Red", {1, 0, 1});
+  results.insert(results.end(), gameOver.begin(), gameOver.end());
   EXPECT_EQ(console.flushes(), results);
   EXPECT_EQ(console.unflushed(), "");
   EXPECT_EQ(cues.cues(), (std::vector<CueRecorder::Cue>{{"PEACE1", CueMode::Waiting}}));

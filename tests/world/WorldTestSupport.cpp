@@ -43,9 +43,16 @@ void ExitRecorder::record(int status) {
   }
 }
 
-void OneFacetMatch::SetUp() {
+void IdentityFacet::SetUp() {
   BRAKKAFELL_REQUIRE_GL(gl);
   facet = std::make_unique<Triangle>(Vector(0, 0, 0), Vector(0, 0, 1), Vector(1, 0, 0));
+}
+
+void OneFacetMatch::SetUp() {
+  IdentityFacet::SetUp();
+  if (HasFatalFailure()) {
+    return;
+  }
   newMatch(3);
 }
 

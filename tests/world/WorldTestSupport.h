@@ -50,11 +50,22 @@ class ExitRecorder {
   std::string consoleAtExit_;
 };
 
-// A match whose collision pass sees one facet, corners (0, 0, 0), (0, 0, 1),
-// (1, 0, 0), whose frame is the identity, and whose tanks are parked far from
-// it until a test puts them somewhere. Sound cues are recorded (onCue runs at
-// each cue), the console captured and game over ends nothing.
-class OneFacetMatch : public ::testing::Test {
+// A GL context and the facet with corners (0, 0, 0), (0, 0, 1), (1, 0, 0),
+// whose frame is the identity: a facet's frame comes from GL's matrix stack,
+// so the facet is made once the context is there.
+class IdentityFacet : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  HeadlessGL gl;
+  std::unique_ptr<Triangle> facet;
+};
+
+// A match whose collision pass sees the identity facet alone, and whose tanks
+// are parked far from it until a test puts them somewhere. Sound cues are
+// recorded (onCue runs at each cue), the console captured and game over ends
+// nothing.
+class OneFacetMatch : public IdentityFacet {
  protected:
   static constexpr std::uint32_t SEED = 7;
 
@@ -70,7 +81,6 @@ class OneFacetMatch : public ::testing::Test {
   void stepUntilShellEnds();
   std::vector<std::string> cueNames() const;
 
-  HeadlessGL gl;
   ConsoleCapture console;
   std::function<void(const CueRecorder::Cue&)> onCue;
   CueRecorder cues{[this](const CueRecorder::Cue& cue) {
@@ -79,7 +89,6 @@ class OneFacetMatch : public ::testing::Test {
     }
   }};
   ExitRecorder exits{&console};
-  std::unique_ptr<Triangle> facet;
   std::unique_ptr<World> world;
 };
 

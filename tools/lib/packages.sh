@@ -41,14 +41,15 @@ BRAKKAFELL_BUILD_PACKAGES=(
 )
 # What making the Debian package needs besides.
 BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
-# What the tests need besides: the sanitizers and the fuzzer, the test and
-# benchmark libraries, a virtual X server with a window manager (openbox) and
-# tools to drive and see it, dex to start the menu entry as a desktop does, and
+# What the tests need besides: the sanitizers and the fuzzer, the format
+# check, the test and benchmark libraries, a virtual X server with a window
+# manager (openbox) and tools to drive and see it, dex to start the menu entry
+# as a desktop does, and
 # the desktop sound servers with ALSA's pulse plugin (pipewire-alsa's plugin
 # comes through brakkafell_fetch_pipewire_alsa), and the tools that check the
 # installed game, its package and its icons.
 BRAKKAFELL_TEST_PACKAGES=(
-  clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox dex
   pulseaudio pulseaudio-utils libasound2-plugins
   pipewire pipewire-bin pipewire-pulse wireplumber dbus

@@ -1,0 +1,84 @@
+#include "shell/ComputerTurns.h"
+
+#include "shell/Controls.h"
+
+namespace brakkafell {
+
+ComputerTurns computerTurns;
+
+ComputerTurns::ComputerTurns(const ComputerSeats& _seats) : seats(_seats) {}
+
+void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::time_point now) {
+  if (seats.empty()) {
+    return;
+  }
+  if (!playersMade) {
+    for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
+      if (const std::optional<ComputerLevel> level = seats.levelOf(seat)) {
+        players[seat].emplace(seat, *level, world.getPlacementSeed());
+      }
+    }
+    playersMade = true;
+  }
+  const Clock::duration elapsed = lastTick ? now - *lastTick : Clock::duration::zero();
+  lastTick = now;
+
+  const int seat = world.getCurrentPlayer();
+  if (seat != turnSeat) {
+    turnSeat = -1;
+  }
+  std::optional<ComputerPlayer>& player = players[seat];
+  if (!player || !world.getTank(seat).isAlive()) {
+    return;
+  }
+  if (turnSeat != seat) {
+    // The turn begins once the last shell is gone and the seat has not shot.
+    if (world.isBulletActive() || world.isShotTaken()) {
+      return;
+    }
+    player->beginTurn(world);
+    turnSeat = seat;
+    phase = Phase::Planning;
+    next = 0;
+    sinceLastAction = Clock::duration::zero();
+  }
+  if (phase == Phase::Planning) {
+    // The tick that finishes the plan does nothing more: the slice was its share.
+    if (player->plan(PLAN_SLICE)) {
+      phase = Phase::Aiming;
+    }
+    return;
+  }
+  if (phase == Phase::Fired || !(running || singleStep)) {
+    return;
+  }
+  // The operations up to the first Fire turn the barrel and set the power;
+  // anything that acts on the game loop instead (pause, step) is passed over.
+  const std::vector<MatchOperation>& operations = player->operations();
+  while (next < operations.size() && !isAimOrFire(operations[next])) {
+    ++next;
+  }
+  const bool aimLeft = next < operations.size() && operations[next] != MatchOperation::Fire;
+  if (running) {
+    sinceLastAction += elapsed;
+  }
+  const Clock::duration wait =
+      aimLeft ? Clock::duration(OPERATION_INTERVAL) : Clock::duration(FIRE_DELAY);
+  if (running && sinceLastAction < wait) {
+    return;
+  }
+  sinceLastAction = Clock::duration::zero();
+  if (aimLeft) {
+    performOperation(operations[next]);
+    ++next;
+  } else {
+    performOperation(MatchOperation::Fire);
+    phase = Phase::Fired;
+  }
+}
+
+bool ComputerTurns::holdsTheControls(const World& world) const {
+  return seats.levelOf(world.getCurrentPlayer()).has_value();
+}
+
+}  // namespace brakkafell

@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConsoleCapture.h"
+#include "CueRecorder.h"
+#include "GlutStandIn.h"
+#include "HeadlessGL.h"
+#include "LevelRun.h"
+#include "WorldProbe.h"
+#include "computer/ComputerPlayer.h"
+#include "geometry/Random.h"
+
+namespace brakkafell::test {
+namespace {
+
+using std::chrono::microseconds;
+
+// The bytes of everything that makes up the match: tanks, kills, turn, the
+// shell, the random source's state and the ground's facets.
+class MatchBytes {
+ public:
+  explicit MatchBytes(const World& world) {
+    add(Random::state());
+    add(world.getPlacementSeed());
+    add(world.getNumPlayers());
+    add(world.getCurrentPlayer());
+    add(world.getTanksLeft());
+    add(world.isBulletActive());
+    add(world.isShotTaken());
+    add(world.getBullet() != nullptr);
+    for (int i = 0; i < world.getNumPlayers(); ++i) {
+      const Tank& tank = world.getTank(i);
+      add(tank.getLoc());
+      add(tank.getColor());
+      add(tank.getTheta());
+      add(tank.getPhi());
+      add(tank.getPower());
+      add(tank.isAlive());
+      add(tank.getRadius());
+      add(world.getKills(i));
+      bytes += world.getColorName(i);
+    }
+    for (int f = 0; f < world.getGridSize(); ++f) {
+      const Triangle& facet = world.getGrid()[f];
+      for (const Vector& corner : facet.getVertices()) {
+        add(corner);
+      }
+      bytes.append(reinterpret_cast<const char*>(facet.getTmatrix()), 16 * sizeof(float));
+    }
+  }
+  bool operator==(const MatchBytes& other) const { return bytes == other.bytes; }
+
+ private:
+  template <typename T>
+  void add(const T& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  void add(const Vector& v) {
+    add(v.x);
+    add(v.y);
+    add(v.z);
+  }
+  std::string bytes;
+};
+
+// A match on the game's terrain placed from a seed, its console captured and
+// its cues recorded.
+class ComputerMatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BRAKKAFELL_REQUIRE_GL(gl);
+    // Game over would end the test program.
+    WorldProbe::setExitHandler([](int) {});
+  }
+  void TearDown() override { WorldProbe::setExitHandler(nullptr); }
+
+  // Steps on to the next living seat's turn once the shell has ended.
+  void passTurn() {
+    stepUntilShellEnds(*world);
+    while (world->getTanksLeft() > 1 && world->getCurrentPlayer() == turnOf) {
+      world->step();
+    }
+    while (world->getTanksLeft() > 1 && !world->getTank(world->getCurrentPlayer()).isAlive()) {
+      world->step();
+    }
+  }
+  void startTurn() { turnOf = world->getCurrentPlayer(); }
+
+  void newMatch(int players, std::uint32_t seed) {
+    world.reset();
+    Random::seed(1);
+    world = WorldProbe::newSeeded(players, seed);
+  }
+
+  HeadlessGL gl;
+  ConsoleCapture console;
+  CueRecorder cues;
+  std::unique_ptr<World> world;
+  int turnOf = 0;
+};
+
+// The levels, for tables of cases.
+constexpr ComputerLevel LEVELS[] = {ComputerLevel::Easy, ComputerLevel::Normal,
+                                    ComputerLevel::Hard};
+
+TEST_F(ComputerMatch, PlanningChangesNothingInTheMatch) {
+  struct Case {
+    int players;
+    std::uint32_t seed;
+  };
+  const Case cases[] = {{2, placementSeed(1)}, {3, placementSeed(2)}, {8, placementSeed(3)}};
+  for (const Case& c : cases) {
+    for (const ComputerLevel level : LEVELS) {
+      newMatch(c.players, c.seed);
+      // Some turns in, so that planning starts from a match in play.
+      for (int turn = 0; turn < 3 && world->getTanksLeft() > 1; ++turn) {
+        const int seat = world->getCurrentPlayer();
+        ComputerPlayer computer(seat, level, world->getPlacementSeed());
+        Random::seed(0x5eed0000u + static_cast<std::uint32_t>(turn));
+        const MatchBytes before(*world);
+        console.clear();
+        cues.clear();
+        resetGlutCalls();
+
+        computer.beginTurn(*world);
+        while (!computer.plan(microseconds(500))) {
+        }
+
+        SCOPED_TRACE(::testing::Message() << c.players << " players, turn " << turn);
+        EXPECT_TRUE(MatchBytes(*world) == before);
+        EXPECT_EQ(console.text(), "");
+        EXPECT_TRUE(cues.cues().empty());
+        EXPECT_EQ(glutCalls().postRedisplay, 0);
+        EXPECT_TRUE(glutCalls().spheres.empty());
+
+        startTurn();
+        for (const MatchOperation operation : computer.operations()) {
+          perform(*world, operation);
+        }
+        passTurn();
+      }
+    }
+  }
+}
+
+// What the console says a flight met, from its last line.
+std::string outcomeOnConsole(const std::string& text) {
+  if (text.find("Whiff!") != std::string::npos) {
+    return "ground";
+  }
+  if (text.find("has committed suicide!") != std::string::npos) {
+    return "self";
+  }
+  if (text.find(" has killed ") != std::string::npos) {
+    return "tank";
+  }
+  if (text.find("fuse ran out") != std::string::npos) {
+    return "fuse";
+  }
+  return "nothing: " + text;
+}
+
+std::string plannedKind(const ShotTrial::Outcome& outcome, int seat) {
+  switch (outcome.kind) {
+    case StepMeeting::Kind::Ground:
+      return "ground";
+    case StepMeeting::Kind::Tank:
+      return outcome.seat == seat ? "self" : "tank";
+    case StepMeeting::Kind::FuseOut:
+      return "fuse";
+    case StepMeeting::Kind::Nothing:
+      break;
+  }
+  return "nothing";
+}
+
+TEST_F(ComputerMatch, TheOperationsReachThePlannedAimAndTheShotMeetsWhatWasPlanned) {
+  // Whole matches of computers, seat after seat, so that barrels start from
+  // where earlier shots left them and tanks die on the way.
+  struct Case {
+    int players;
+    std::uint32_t seed;
+    ComputerLevel level;
+  };
+  const Case cases[] = {{2, placementSeed(4), ComputerLevel::Easy},
+                        {4, placementSeed(5), ComputerLevel::Normal},
+                        {8, placementSeed(6), ComputerLevel::Hard},
+                        {8, placementSeed(7), ComputerLevel::Easy}};
+  int shots = 0;
+  int kills = 0;
+  for (const Case& c : cases) {
+    newMatch(c.players, c.seed);
+    std::vector<ComputerPlayer> computers;
+    for (int seat = 0; seat < c.players; ++seat) {
+      computers.emplace_back(seat, c.level, world->getPlacementSeed());
+    }
+    for (int turn = 0; turn < 40 && world->getTanksLeft() > 1; ++turn) {
+      const int seat = world->getCurrentPlayer();
+      startTurn();
+      ComputerPlayer& computer = computers[static_cast<std::size_t>(seat)];
+      computer.beginTurn(*world);
+      while (!computer.plan(microseconds(2000))) {
+      }
+      const std::vector<MatchOperation>& operations = computer.operations();
+      ASSERT_FALSE(operations.empty());
+      EXPECT_EQ(operations.back(), MatchOperation::Fire);
+      int fires = 0;
+      for (const MatchOperation operation : operations) {
+        fires += operation == MatchOperation::Fire;
+      }
+      EXPECT_EQ(fires, 1);
+
+      cues.clear();
+      for (std::size_t i = 0; i + 1 < operations.size(); ++i) {
+        perform(*world, operations[i]);
+      }
+      // Every press changed the aim or the power: each played its cue.
+      EXPECT_EQ(cues.cues().size(), operations.size() - 1);
+      // Bit for bit: the angles compare equal only when every bit agrees
+      // (they are never zero of either sign nor NaN here).
+      const Tank& tank = world->getTank(seat);
+      const Tank& planned = computer.plannedTank();
+      EXPECT_EQ(tank.getTheta(), planned.getTheta());
+      EXPECT_EQ(tank.getPhi(), planned.getPhi());
+      EXPECT_EQ(tank.getPower(), planned.getPower());
+
+      console.clear();
+      perform(*world, MatchOperation::Fire);
+      int steps = 0;
+      while (world->isBulletActive()) {
+        world->step();
+        ++steps;
+      }
+      ++shots;
+      const ShotTrial::Outcome& outcome = computer.plannedOutcome();
+      SCOPED_TRACE(::testing::Message() << c.players << " players, turn " << turn);
+      EXPECT_EQ(outcomeOnConsole(console.text()), plannedKind(outcome, seat));
+      EXPECT_EQ(steps, outcome.steps + 1);
+      if (outcome.kind == StepMeeting::Kind::Tank) {
+        EXPECT_FALSE(world->getTank(outcome.seat).isAlive());
+        ++kills;
+      }
+      EXPECT_NE(plannedKind(outcome, seat), "self");
+      passTurn();
+    }
+  }
+  EXPECT_GT(kills, 10) << "in " << shots << " shots";
+}
+
+TEST_F(ComputerMatch, ThePlanDoesNotDependOnTheBudgets) {
+  const microseconds budgets[] = {microseconds(0), microseconds(50), microseconds(3000),
+                                  microseconds(10000000)};
+  for (const ComputerLevel level : LEVELS) {
+    std::vector<std::vector<MatchOperation>> plans[std::size(budgets)];
+    for (std::size_t b = 0; b < std::size(budgets); ++b) {
+      newMatch(3, placementSeed(8));
+      std::vector<ComputerPlayer> computers;
+      for (int seat = 0; seat < 3; ++seat) {
+        computers.emplace_back(seat, level, world->getPlacementSeed());
+      }
+      for (int turn = 0; turn < 9 && world->getTanksLeft() > 1; ++turn) {
+        startTurn();
+        ComputerPlayer& computer = computers[static_cast<std::size_t>(world->getCurrentPlayer())];
+        computer.beginTurn(*world);
+        while (!computer.plan(budgets[b])) {
+        }
+        plans[b].push_back(computer.operations());
+        for (const MatchOperation operation : computer.operations()) {
+          perform(*world, operation);
+        }
+        passTurn();
+      }
+    }
+    for (std::size_t b = 1; b < std::size(budgets); ++b) {
+      EXPECT_EQ(plans[b], plans[0]) << "budget " << budgets[b].count() << " us";
+    }
+    EXPECT_GE(plans[0].size(), 3u);
+  }
+}
+
+TEST_F(ComputerMatch, WithNoAimThatHitsItFiresTheShotThatEndsNearestAndNeverStalls) {
+  newMatch(2, placementSeed(9));
+  // Green stands far beyond any shot's reach.
+  const Vector away(60.0, 2.0, 7.0);
+  world->getTank(1).setLoc(away);
+  ComputerPlayer computer(0, ComputerLevel::Hard, world->getPlacementSeed());
+  const Vector own = world->getTank(0).getLoc();
+  for (int shot = 1; shot <= 3; ++shot) {
+    computer.beginTurn(*world);
+    while (!computer.plan(microseconds(1000))) {
+    }
+    EXPECT_EQ(computer.getTarget(), 1);
+    EXPECT_FALSE(computer.foundHit());
+    const ShotTrial::Outcome& outcome = computer.plannedOutcome();
+    EXPECT_NE(plannedKind(outcome, 0), "self");
+    // It ends well on the way to the target.
+    EXPECT_LT(outcome.end.distance(away), own.distance(away) - 10.0) << "shot " << shot;
+    for (const MatchOperation operation : computer.operations()) {
+      perform(*world, operation);
+    }
+    stepUntilShellEnds(*world);
+  }
+}
+
+TEST_F(ComputerMatch, TargetsTheNearestEnemyAndMovesOnFromOneOutOfReach) {
+  newMatch(3, placementSeed(10));
+  const Vector own = world->getTank(0).getLoc();
+  // Blue is nearest, buried under the Red tank (every other tank stands
+  // farther than 1 from it); Green stands in reach.
+  world->getTank(2).setLoc(Vector(own.x, own.y - 1.0, own.z));
+  ASSERT_LT(own.distance(world->getTank(2).getLoc()), own.distance(world->getTank(1).getLoc()));
+  ComputerPlayer computer(0, ComputerLevel::Hard, world->getPlacementSeed());
+  computer.beginTurn(*world);
+  while (!computer.plan(microseconds(1000))) {
+  }
+  EXPECT_EQ(computer.getTarget(), 2);
+  EXPECT_EQ(computer.getShotAtTarget(), 1);
+  EXPECT_FALSE(computer.foundHit());
+  for (const MatchOperation operation : computer.operations()) {
+    perform(*world, operation);
+  }
+  stepUntilShellEnds(*world);
+
+  computer.beginTurn(*world);
+  while (!computer.plan(microseconds(1000))) {
+  }
+  EXPECT_EQ(computer.getTarget(), 1);
+  EXPECT_EQ(computer.getShotAtTarget(), 1);
+  EXPECT_TRUE(computer.foundHit());
+}
+
+TEST_F(ComputerMatch, KeepsItsTargetWhileItLivesAndCountsTheShotsAtIt) {
+  newMatch(3, placementSeed(11));
+  ComputerPlayer computer(0, ComputerLevel::Easy, world->getPlacementSeed());
+  const Vector own = world->getTank(0).getLoc();
+  const int nearest =
+      own.distance(world->getTank(1).getLoc()) <= own.distance(world->getTank(2).getLoc()) ? 1 : 2;
+  const int other = 3 - nearest;
+  for (int shot = 1; shot <= 3; ++shot) {
+    computer.beginTurn(*world);
+    while (!computer.plan(microseconds(1000))) {
+    }
+    EXPECT_EQ(computer.getTarget(), nearest);
+    EXPECT_EQ(computer.getShotAtTarget(), shot);
+    // The other enemy comes nearer than the target: the target stays.
+    world->getTank(other).setLoc(own + Vector(0.0, 1.05, 0.0));
+  }
+  world->getTank(nearest).die();
+  computer.beginTurn(*world);
+  while (!computer.plan(microseconds(1000))) {
+  }
+  EXPECT_EQ(computer.getTarget(), other);
+  EXPECT_EQ(computer.getShotAtTarget(), 1);
+}
+
+}  // namespace
+}  // namespace brakkafell::test
