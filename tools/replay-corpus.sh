@@ -91,3 +91,10 @@ record killed-after-turn-6 $((seed + 6)) 6 paused 202 --kill-after-turn 6
 # The window closed in mid-match: status 0.
 record closed-after-turn-2 $((seed + 7)) 3 mixed 203 --close-after-turn 2
 record closed-after-turn-5 $((seed + 8)) 5 chaos 204 --close-after-turn 5
+# Computer seats at each level, beside scripted ones and alone; ticks of a
+# millisecond, as the window's, since the computer keeps its pace by the clock.
+record computer-easy-2 $((seed + 11)) 2 mixed 301 --computer green:easy --tick-ms 1
+record computer-normal-3 $((seed + 12)) 3 duel 302 --computer blue:normal --tick-ms 1
+record computer-hard-4 $((seed + 13)) 4 paused 303 --computer red:hard,pink:hard --tick-ms 1
+record computer-levels-5 $((seed + 14)) 5 chaos 304 --computer green:easy,blue:normal,pink:hard --tick-ms 1
+record computer-only-3 $((seed + 15)) 3 mixed 305 --computer red:easy,green:normal,blue:hard --tick-ms 1

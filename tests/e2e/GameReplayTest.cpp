@@ -159,6 +159,45 @@ TEST(RecordedGame, ClosedInMidMatchReplaysToItsCloseAndStatusZero) {
   std::remove(path.c_str());
 }
 
+TEST(RecordedGame, AComputerSeatsTurnIsReplayedWithoutTheComputer) {
+  const std::string path =
+      testing::TempDir() + "e2e-computer-" + std::to_string(getpid()) + ".match";
+  std::string transcript;
+  std::optional<int> status;
+  {
+    Game game(withArguments({"--record", path, "--computer", "green:hard"}));
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    game.answer("2\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    std::vector<std::string> aim(24, "8");
+    aim.insert(aim.end(), {"minus", "minus", "minus", "6", "6", "space"});
+    const std::size_t from = game.out().size();
+    game.keys(aim);
+    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+    // The computer aims and fires; its shot ends the match or passes the turn.
+    const std::size_t green = game.out().size();
+    for (int i = 0; i < 600 && game.process().running(); ++i) {
+      if (game.out().find("Red's turn.\n", green) != std::string::npos) {
+        game.closeWindow();
+        break;
+      }
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    status = game.waitExit();
+    EXPECT_EQ(game.err(), "");
+    transcript = game.out();
+  }
+  ASSERT_TRUE(status == 0 || status == 1) << transcript;
+  const std::string text = fileText(path);
+  EXPECT_NE(text.find("\ncomputer green:hard\n"), std::string::npos) << text;
+
+  Game game(withArguments({"--replay", path}));
+  EXPECT_EQ(game.waitExit(), status);
+  EXPECT_EQ(game.out(), transcript);
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> arguments;
@@ -226,6 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 5\nop 9 fi",
                 "brakkafell: REPLAY: line 6: cut short (no end of line)",
                 65},
+        Refusal{"replay with computer seats",
+                {"--replay", "/tmp/y", "--computer", "green"},
+                "",
+                "brakkafell: --computer cannot be given with --replay (the recording has its "
+                "seats) (see brakkafell --help)",
+                64},
         Refusal{"record and replay together",
                 {"--record", "/tmp/x", "--replay", "/tmp/y"},
                 "",

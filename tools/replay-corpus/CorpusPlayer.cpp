@@ -8,6 +8,7 @@
 // are then never written again.
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -17,11 +18,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "HeadlessContext.h"
 #include "MatchLog.h"
 #include "ScriptedPlayer.h"
+#include "computer/ComputerSeats.h"
+#include "shell/ComputerTurns.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
   ScriptedPlayer::Options play;
   long long killAfterTurn = -1;
   long long closeAfterTurn = -1;
+  int tickMilliseconds = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view name(argv[i]);
     const std::string value(argv[i + 1]);
@@ -67,6 +72,8 @@ int main(int argc, char** argv) {
       computer = value;
     } else if (name == "--kill-after-turn") {
       killAfterTurn = std::stoll(value);
+    } else if (name == "--tick-ms") {
+      tickMilliseconds = std::stoi(value);
     } else if (name == "--close-after-turn") {
       closeAfterTurn = std::stoll(value);
     } else {
@@ -77,6 +84,15 @@ int main(int argc, char** argv) {
   if (record.empty()) {
     std::cerr << "brakkafell-corpus-player: --record FILE is needed\n";
     return 64;
+  }
+  // The computer's seats, as the game takes them from --computer.
+  if (computer) {
+    ComputerSeats seats;
+    if (const std::optional<std::string> refusal = ComputerSeats::parse(*computer, seats)) {
+      std::cerr << "brakkafell-corpus-player: " << *refusal << "\n";
+      return 64;
+    }
+    computerTurns = ComputerTurns(seats);
   }
   static MatchLog matchLog;
   if (!matchLog.open(log)) {
@@ -105,6 +121,11 @@ int main(int argc, char** argv) {
       keyboard(key, 0, 0);
     }
     matchLog.tick();
+    if (tickMilliseconds > 0) {
+      // The computer paces itself by the clock: ticks as long as the
+      // window's keep its pace in steps alike.
+      std::this_thread::sleep_for(std::chrono::milliseconds(tickMilliseconds));
+    }
     if (matchLog.turns() == killAfterTurn) {
       // As a match killed from outside: nothing more is written.
       std::cout << std::flush;

@@ -4,6 +4,7 @@
 
 #include "combatants/Bullet.h"
 #include "combatants/Tank.h"
+#include "shell/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "terrain/Terrain.h"
 #include "world/World.h"
@@ -114,6 +115,18 @@ void ScriptedPlayer::bestAim(const World& world, int target, int& thetaSteps, in
 void ScriptedPlayer::planTurn(const World& world) {
   const int seat = world.getCurrentPlayer();
   ++turnsPlanned;
+  if (computerTurns.holdsTheControls(world)) {
+    // The computer's turn: now and then held a while, and stepped.
+    if (chance(style.pauseInFlight)) {
+      press('p', 20, 600);
+      for (int i = uniform(0, 6); i > 0; --i) {
+        press('.', 5, 60);
+      }
+      press('p', 20, 200);
+    }
+    computerSeat = seat;
+    return;
+  }
   const bool lastTurns = turnsPlanned > 3 * world.getNumPlayers();
 
   if (chance(style.help)) {
@@ -191,6 +204,9 @@ std::vector<unsigned char> ScriptedPlayer::keysForTick() {
   std::vector<unsigned char> keys;
   const World& world = *GameWorld;
   const int seat = world.getCurrentPlayer();
+  if (seat != computerSeat) {
+    computerSeat = -1;
+  }
   if (spamSeat >= 0) {
     if (spamSeat == seat && world.isShotTaken() && queue.empty()) {
       if (chance(0.5)) {
@@ -203,8 +219,8 @@ std::vector<unsigned char> ScriptedPlayer::keysForTick() {
   if (queue.empty()) {
     if (!again && !step) {
       keys.push_back('p');
-    } else if (world.getTank(seat).isAlive() && !world.isBulletActive() && !world.isShotTaken() &&
-               world.getTanksLeft() > 1) {
+      } else if (world.getTank(seat).isAlive() && !world.isBulletActive() && !world.isShotTaken() &&
+               world.getTanksLeft() > 1 && seat != computerSeat) {
       planTurn(world);
     }
   }

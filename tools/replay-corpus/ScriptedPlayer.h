@@ -18,7 +18,8 @@ class World;
 // flight ends a tick before the turn passes), asks for the controls or moves
 // the camera. Its own random source decides; the style weights the choices.
 // After three turns a seat, every shot is dropped on its shooter, so that
-// every match ends.
+// every match ends. A computer seat plays its own turns; they are only
+// paused and stepped now and then.
 class ScriptedPlayer {
  public:
   struct Options {
@@ -56,6 +57,8 @@ class ScriptedPlayer {
   std::deque<std::pair<int, unsigned char>> queue;
   int turnsPlanned = 0;
   int spamSeat = -1;
+  // The computer seat whose turn was seen to, until the turn passes.
+  int computerSeat = -1;
 };
 
 }  // namespace brakkafell
