@@ -249,8 +249,8 @@ TEST_F(WorldPlacement, SpentBudgetSendsEveryTankToItsDefaultPlace) {
 TEST_F(WorldPlacement, TheHardestSeedOfAllTakesEighteenAttemptsForEightTanks) {
   // tools/placement-search tried every seed on this terrain: none needs more
   // than 18 of the 1000 attempts, so the game itself never falls back. This
-  // is the hardest: it places eight tanks in 18 attempts and not in 17.
-  constexpr std::uint32_t HARDEST = 983683545u;
+  // is the first seed that needs 18: eight tanks in 18 attempts, not in 17.
+  constexpr std::uint32_t HARDEST = 264674503u;
   startOfRun();
   {
     const World world = WorldProbe::seeded(8, HARDEST, 18);
