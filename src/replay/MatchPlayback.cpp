@@ -78,6 +78,13 @@ std::optional<RecordingProblem> MatchPlayback::closed(const World& world,
   return std::nullopt;
 }
 
+std::optional<long long> MatchPlayback::nextStep() const {
+  if (const RecordedEvent* event = next()) {
+    return event->step;
+  }
+  return std::nullopt;
+}
+
 std::optional<RecordingProblem> MatchPlayback::unfinished(long long stepsTaken) const {
   if (next() != nullptr || played.finished()) {
     return std::nullopt;

@@ -31,6 +31,8 @@ class MatchPlayback {
                                             int previousPlayer);
   // The window was closed here in the recorded run: the state must agree.
   std::optional<RecordingProblem> closed(const World& world, const RecordedEvent& event) const;
+  // The step count of the next recorded line, if any is left.
+  std::optional<long long> nextStep() const;
   // Everything recorded has been played but not the match's end: the
   // recording stops here (a match that was killed).
   std::optional<RecordingProblem> unfinished(long long stepsTaken) const;

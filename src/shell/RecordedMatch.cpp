@@ -24,6 +24,8 @@ std::unique_ptr<MatchPlayback> playback;
 // The watcher holds the playback ('p'), or has asked for one step ('.').
 bool watcherHolds = false;
 bool watcherStep = false;
+long long longestIdleWait = WATCHED_IDLE_WAIT;
+long long skipped = 0;
 
 [[noreturn]] void stop(const RecordingProblem& problem) {
   std::cout << problem.line << std::endl;
@@ -148,12 +150,31 @@ bool watcherTakesKey(unsigned char key) {
   return std::string_view("aAsSdDzZ").find(static_cast<char>(key)) == std::string_view::npos;
 }
 
+void setLongestIdleWait(long long steps) {
+  longestIdleWait = steps;
+}
+
+long long idleStepsSkipped() {
+  return skipped;
+}
+
 bool replayTick() {
   if (!playback) {
     return true;
   }
   if (watcherHolds && !watcherStep) {
     return false;
+  }
+  // Still aiming, running, with nothing due for a long while: a step does
+  // nothing then (World::step waits for the shot), so the count moves on to
+  // the last of the wait kept.
+  const World& world = *GameWorld;
+  const std::optional<long long> due = playback->nextStep();
+  if (again && due && *due - stepsTaken > longestIdleWait && world.getTanksLeft() > 1 &&
+      world.getTank(world.getCurrentPlayer()).isAlive() && !world.isBulletActive() &&
+      !world.isShotTaken()) {
+    skipped += *due - longestIdleWait - stepsTaken;
+    stepsTaken = *due - longestIdleWait;
   }
   while (const RecordedEvent* event = playback->nextDue(stepsTaken)) {
     switch (event->kind) {

@@ -41,7 +41,14 @@ bool watcherTakesKey(unsigned char key);
 
 // A tick, in timeStep: during a replay hands the recorded operations due at
 // this step count to performOperation; false while the watcher holds it.
+// A wait in which nothing happens (a player aiming without a key for longer
+// than longestIdleWait steps) is cut short to that: its steps would change
+// nothing, and counting them off is enough.
 bool replayTick();
+constexpr long long WATCHED_IDLE_WAIT = 1000;
+void setLongestIdleWait(long long steps);
+// How many steps were counted off so far rather than taken.
+long long idleStepsSkipped();
 // Around each World::step: the recorder's end and turn lines, the
 // playback's checks. A replay that differs from its recording stops here.
 void beforeMatchStep();

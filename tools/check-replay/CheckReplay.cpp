@@ -32,6 +32,7 @@ constexpr std::string_view USAGE_TEXT =
     "Plays a recorded match without a window and prints its console transcript.\n"
     "  --log FILE  write the sound cues and the turns' checksums, as played, to FILE\n"
     "  --speed     at the end, print the steps played per second on standard error\n"
+    "Waits in which nothing happens (a player aiming without a key) are skipped.\n"
     "  --data DIR  the folder holding stone.bmp (default: the game's assets)\n";
 
 std::chrono::steady_clock::time_point started;
@@ -39,8 +40,12 @@ std::chrono::steady_clock::time_point started;
 void reportSpeed() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::fprintf(stderr, "%lld steps in %.3f s: %.0f steps per second\n", stepsTaken, seconds,
-               seconds > 0 ? static_cast<double>(stepsTaken) / seconds : 0.0);
+  // The waits counted off are not steps played.
+  const long long played = stepsTaken - idleStepsSkipped();
+  std::fprintf(
+      stderr, "%lld steps played (%lld more of waiting skipped) in %.3f s: %.0f steps per second\n",
+      played, idleStepsSkipped(), seconds,
+      seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
 }
 
 int usage(const std::string& why) {
@@ -99,6 +104,8 @@ int main(int argc, char** argv) {
 
   // As the game starts, without its window: the controls, the prompt, then
   // one tick after another until the match (or the recording) ends.
+  // Waits in which nothing happens are not played out at all.
+  setLongestIdleWait(0);
   help();
   read();
   // The steps alone are timed: not the terrain, not the start.
