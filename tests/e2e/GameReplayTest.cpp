@@ -198,6 +198,23 @@ TEST(RecordedGame, AComputerSeatsTurnIsReplayedWithoutTheComputer) {
   std::remove(path.c_str());
 }
 
+TEST(RecordedGame, AStepFarAheadIsReachedWithoutWaitingForIt) {
+  // Nothing happens between the start and the shot but a player's wait of
+  // thirty years at the game's pace: the replay counts it off.
+  const std::string path = testing::TempDir() + "e2e-far-" + std::to_string(getpid()) + ".match";
+  writeFile(path,
+            "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 1704067201\n"
+            "op 999999999999 down-power\n");
+  Game game(withArguments({"--replay", path}));
+  EXPECT_EQ(game.waitExit(seconds(30)), 4);
+  EXPECT_EQ(game.out(), controlsScreen() + PROMPT +
+                            "imageIdx == 261900\n"
+                            "brakkafell: the recording ends at step 999999999999, before the "
+                            "match is over\n");
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> arguments;
