@@ -49,8 +49,7 @@ constexpr int END_OF_INPUT_STATUS = 2;
 // length is read in the same small memory. Empty when the input ends first,
 // or reaches a NUL byte, which no text holds: no further prompt is written
 // then. Counts the prompts written into *prompts when given.
-std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out,
-                                      int* prompts = nullptr);
+std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out, int* prompts = nullptr);
 
 // Asks on the console for the number of players and creates the World; at the
 // end of standard input the program ends with END_OF_INPUT_STATUS. While the

@@ -219,7 +219,7 @@ std::vector<unsigned char> ScriptedPlayer::keysForTick() {
   if (queue.empty()) {
     if (!again && !step) {
       keys.push_back('p');
-      } else if (world.getTank(seat).isAlive() && !world.isBulletActive() && !world.isShotTaken() &&
+    } else if (world.getTank(seat).isAlive() && !world.isBulletActive() && !world.isShotTaken() &&
                world.getTanksLeft() > 1 && seat != computerSeat) {
       planTurn(world);
     }
