@@ -10,8 +10,8 @@
 #include <locale>
 #include <string>
 
-#include "shell/ConsoleInput.h"
 #include "shell/ComputerTurns.h"
+#include "shell/ConsoleInput.h"
 
 namespace brakkafell {
 
