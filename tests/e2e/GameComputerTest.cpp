@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"NoValue",
                  {"-display", ":0", "--computer"},
                  "brakkafell: --computer needs a value (see brakkafell --help)"}),
-    [](const testing::TestParamInfo<BadValue>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<BadValue>& each) { return std::string(each.param.name); });
 
 }  // namespace
 }  // namespace brakkafell::e2e

@@ -50,7 +50,7 @@ TEST_P(DisplayLostAtThePrompt, EndsWithTheLineOnALineOfItsOwnAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Ends, DisplayLostAtThePrompt,
                          testing::Values(PromptCase{"ThenAnAnswer", true},
                                          PromptCase{"ThenTheEndOfInput", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& each) { return std::string(each.param.name); });
 
 TEST(GameFaults, StartedWithoutStandardInputEndsAtThePromptWithStatusTwo) {
   Game::Options options;
@@ -80,8 +80,8 @@ TEST_P(StartedWithoutAnOutput, PlaysAndClosesAsEver) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, StartedWithoutAnOutput,
-                         testing::Values(STDOUT_FILENO, STDERR_FILENO), [](const auto& info) {
-                           return std::string(info.param == STDOUT_FILENO ? "Output" : "Error");
+                         testing::Values(STDOUT_FILENO, STDERR_FILENO), [](const auto& each) {
+                           return std::string(each.param == STDOUT_FILENO ? "Output" : "Error");
                          });
 
 // NUL bytes are no whitespace: /dev/zero is one endless word, and input

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "GameUnderX.h"
 
@@ -66,9 +68,21 @@ Game::Options withHud(bool hud) {
   return options;
 }
 
+// The picture once the keys sent have all been drawn: the game is paused
+// or waiting, so two shots 200 ms apart that agree mean it has caught up
+// (on a busy machine that can take a few seconds).
 Picture settled(Game& game) {
   std::this_thread::sleep_for(milliseconds(300));
-  return game.screenshot();
+  Picture last = game.screenshot();
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(milliseconds(200));
+    Picture next = game.screenshot();
+    if (next.width == last.width && next.differences(last) == 0) {
+      return next;
+    }
+    last = std::move(next);
+  }
+  return last;
 }
 
 TEST(HudAtThePrompt, AsksInTheWindowWhichAnswersAfterTheConsoleHasEnded) {

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                                WorldProbe::launch(
                                    w, Bullet(green + Vector(0, 1.5, 0), Vector(0, -0.1, 0)));
                              }}),
-    [](const testing::TestParamInfo<ShotCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<ShotCase>& each) { return each.param.name; });
 
 }  // namespace
 }  // namespace brakkafell

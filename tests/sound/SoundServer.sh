@@ -21,9 +21,6 @@ if [ $# -ne 3 ] || [ "${2#/}" = "$2" ] || [ ! -d "$2" ]; then
   echo "usage: SoundServer.sh pulseaudio|pipewire DIR WATCHED_PID (DIR absolute, existing)" >&2
   exit 2
 fi
-if [ "$(ps -o pgid= -p $$ | tr -d ' ')" != "$$" ]; then
-  exec setsid bash "$0" "$@"
-fi
 kind=$1 dir=$2 watched=$3
 # Seconds the servers get to end on TERM before they are killed.
 grace=3
@@ -68,8 +65,16 @@ stop() {
   rm -rf "$dir"
   exit "$status"
 }
+# Before anything is started, so that a script stopped at any point after
+# this removes its folder.
 trap 'stop 1' EXIT
 trap 'stop 0' TERM INT HUP
+read -r line </proc/$$/stat
+read -ra fields <<<"${line##*) }"
+if [ "${fields[2]}" != "$$" ]; then
+  trap - EXIT
+  exec setsid bash "$0" "$@"
+fi
 
 mkdir -p "$dir/run"
 chmod 700 "$dir/run"

@@ -1045,7 +1045,8 @@ enum class Ending {
   Stopped,
   // The test process goes away without stopping it (killed, or crashed).
   WatchedGone,
-  // The test stops it while the servers are still starting.
+  // The test stops it as soon as it has started a server, before the
+  // server answers.
   StoppedWhileStarting,
 };
 
@@ -1099,10 +1100,16 @@ TEST_P(SoundServerScriptTest, LeavesNoProcessAndNoFolder) {
         clean = script.stop();
         break;
       }
-      case Ending::StoppedWhileStarting:
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      case Ending::StoppedWhileStarting: {
+        // The server's log appears as the server is started.
+        const double deadline = now() + 10;
+        while (!std::filesystem::exists(folder.file("server.log")) && now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(std::filesystem::exists(folder.file("server.log"))) << "no server started";
         clean = script.stop();
         break;
+      }
     }
   }
   EXPECT_EQ(groupMembers(group), "") << "processes of the script's group are left";

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotAFileCase{"Fifo", [] { ::mkfifo("stone.bmp", 0600); }},
         NotAFileCase{"Device", [] { std::filesystem::create_symlink("/dev/zero", "stone.bmp"); }},
         NotAFileCase{"Folder", [] { std::filesystem::create_directory("stone.bmp"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // The progress line is written once, when the group at 261900 is reached,
 // that is for pixel data longer than 261900 bytes.
