@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -36,16 +37,21 @@ constexpr std::string_view USAGE_TEXT =
     "  --data DIR  the folder holding stone.bmp (default: the game's assets)\n";
 
 std::chrono::steady_clock::time_point started;
+std::clock_t startedCpu = 0;
 
 void reportSpeed() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  // The processor time of all the process's threads (the driver's among
+  // them): less at the mercy of a busy machine than the wall clock.
+  const double cpu = static_cast<double>(std::clock() - startedCpu) / CLOCKS_PER_SEC;
   // The waits counted off are not steps played.
   const long long played = stepsTaken - idleStepsSkipped();
-  std::fprintf(
-      stderr, "%lld steps played (%lld more of waiting skipped) in %.3f s: %.0f steps per second\n",
-      played, idleStepsSkipped(), seconds,
-      seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
+  std::fprintf(stderr,
+               "%lld steps played (%lld more of waiting skipped) in %.3f s, %.3f s of processor "
+               "time: %.0f steps per second\n",
+               played, idleStepsSkipped(), seconds, cpu,
+               seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
 }
 
 int usage(const std::string& why) {
@@ -110,6 +116,7 @@ int main(int argc, char** argv) {
   read();
   // The steps alone are timed: not the terrain, not the start.
   started = std::chrono::steady_clock::now();
+  startedCpu = std::clock();
   if (speed) {
     std::atexit(reportSpeed);
   }
