@@ -78,8 +78,23 @@ TEST_F(RecordedMatch, TheFileHoldsTheMatchLineByLine) {
   EXPECT_NE(text.find("\nhelp "), std::string::npos);
   EXPECT_NE(text.find("\nturn 1 "), std::string::npos);
   EXPECT_NE(text.find("\nend "), std::string::npos);
-  // The camera is not part of the match.
-  EXPECT_EQ(text.find("zoom"), std::string::npos);
+  // One line for each key of the match (24 + 3 + 2 aim keys, the two shots,
+  // pause, two single steps, resume) and the help key; the camera's 'z'
+  // is not part of the match.
+  const auto count = [&text](const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("\nop "), 35) << text;
+  EXPECT_EQ(count(" up-phi\n"), 24);
+  EXPECT_EQ(count(" down-power\n"), 3);
+  EXPECT_EQ(count(" up-theta\n"), 2);
+  EXPECT_EQ(count(" fire\n"), 2);
+  EXPECT_EQ(count(" step\n"), 2);
+  EXPECT_EQ(count("\nhelp "), 1);
 }
 
 TEST_F(RecordedMatch, ReplaysInTheWindowToTheSameTranscriptAndStatus) {
