@@ -34,6 +34,9 @@ constexpr std::string_view HELP_TEXT =
     "      --help     display this help and exit\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
     "                 result in the window (the menu entry starts the game so)\n"
+    "      --record FILE  write the match to FILE as it is played, a line at a time\n"
+    "      --replay FILE  play the match recorded in FILE back in the window; p holds\n"
+    "                 and releases it, . plays one step, the camera works as ever\n"
     "      --version  output version information and exit\n"
     "\n"
     "Any other argument goes to GLUT, for example:\n"
@@ -44,7 +47,12 @@ constexpr std::string_view HELP_TEXT =
     "  0   the window was closed\n"
     "  1   the match is over, or the window system failed\n"
     "  2   standard input ended at the player-count prompt\n"
-    "  64  the command line was refused (a bad option or value)\n";
+    "  3   a replay differs from its recording (the line names the first turn)\n"
+    "  4   a replay reached the end of a recording that stops before the match did\n"
+    "  64  the command line was refused (a bad option or value)\n"
+    "  65  the replay file is not a recording this game can play\n"
+    "  66  the replay file cannot be opened or read\n"
+    "  73  the record file cannot be created or written\n";
 
 // One flush per line, as everything the game prints.
 void writeLines(std::string_view text) {

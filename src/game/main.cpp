@@ -7,6 +7,7 @@
 #include "computer/ComputerSeats.h"
 #include "game/CommandLine.h"
 #include "game/GameWindow.h"
+#include "game/RecordedMatchOptions.h"
 #include "game/StandardStreams.h"
 #include "shell/ComputerTurns.h"
 #include "shell/ConsoleLine.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
     }
     brakkafell::computerTurns = brakkafell::ComputerTurns(seats);
   }
+  if (const auto problem = brakkafell::openRecordedMatch(options)) {
+    std::cout << problem->line << std::endl;
+    return problem->status;
+  }
   // Knows whether the console is mid-line (after the prompt); it lives as
   // long as the process, which ends inside glutMainLoop.
   brakkafell::ConsoleLine console;
@@ -47,6 +52,8 @@ int main(int argc, char** argv) {
   brakkafell::openGameWindow(&argc, argv);
   if (options.hud) {
     brakkafell::showHud();
+  }
+  if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);
   }
   brakkafell::read();

@@ -11,6 +11,7 @@
 #include "shell/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
+#include "shell/RecordedMatch.h"
 
 namespace brakkafell {
 
@@ -114,6 +115,7 @@ void performOperation(MatchOperation operation) {
       std::cout << (again ? "Resumed." : "Paused.") << std::endl;
       break;
   }
+  matchOperationPerformed(operation);
 }
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
@@ -124,6 +126,10 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     if (hud && key >= '0' + MIN_PLAYERS && key <= '0' + World::MAX_PLAYERS) {
       windowAnswer = key - '0';
     }
+    return;
+  }
+  if (watcherTakesKey(key)) {
+    glutPostRedisplay();
     return;
   }
   if (const std::optional<MatchOperation> operation = operationForKey(key)) {
@@ -165,6 +171,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       break;
     default:
       help();
+      helpKeyPressed();
       break;
   }
   glutPostRedisplay();

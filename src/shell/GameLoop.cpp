@@ -12,6 +12,7 @@
 
 #include "shell/ComputerTurns.h"
 #include "shell/ConsoleInput.h"
+#include "shell/RecordedMatch.h"
 
 namespace brakkafell {
 
@@ -128,10 +129,13 @@ void dropRestOfLine(std::istream& in) {
 
 }  // namespace
 
-std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out) {
+std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out, int* prompts) {
   for (;;) {
     // No newline and no flush: reading std::cin flushes std::cout, its tie.
     out << "Please enter the number of players (max " << World::MAX_PLAYERS << "): ";
+    if (prompts != nullptr) {
+      ++*prompts;
+    }
     const std::optional<Word> word = readWord(in);
     if (!word) {
       return std::nullopt;
@@ -149,16 +153,21 @@ std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out) {
 }
 
 void read() {
+  if (answerPromptFromReplay()) {
+    return;
+  }
   ConsoleInput console(STDIN_FILENO, hud ? +[] { return windowAnswer.has_value(); } : nullptr);
   std::istream in(&console);
   // Reading flushes the pending prompt, as std::cin would.
   in.tie(&std::cout);
-  std::optional<int> players = askNumberOfPlayers(in, std::cout);
+  int prompts = 0;
+  std::optional<int> players = askNumberOfPlayers(in, std::cout, &prompts);
   if (windowAnswer) {
     // The window answered while the console's word was still unfinished.
     players = windowAnswer;
   }
   if (!players) {
+    promptInputEnded(prompts);
     std::exit(END_OF_INPUT_STATUS);
   }
   // The window is open while the console waits, and keys typed into it are
@@ -166,6 +175,7 @@ void read() {
   // ignored rather than acted on once the match has begun.
   glutMainLoopEvent();
   GameWorld = std::make_unique<World>(*players);
+  playersAnswered(prompts);
   glutPostRedisplay();
 }
 
@@ -176,6 +186,7 @@ void showHud() {
 }
 
 void windowClosed() {
+  matchWindowClosed();
   if (heldExitStatus) {
     std::exit(*heldExitStatus);
   }
@@ -185,16 +196,19 @@ void timeStep(int /*value*/) {
   if (GameWorld && !heldExitStatus) {
     computerTurns.tick(*GameWorld, again, step, ComputerTurns::Clock::now());
   }
-  if (GameWorld && !heldExitStatus && (again || step)) {
+  if (GameWorld && !heldExitStatus && replayTick() && (again || step)) {
+    const int previousPlayer = GameWorld->getCurrentPlayer();
     if (hud) {
       hud->observe(*GameWorld);
     }
+    beforeMatchStep();
     GameWorld->step();
     ++stepsTaken;
     step = false;
     if (hud) {
       hud->observe(*GameWorld);
     }
+    afterMatchStep(previousPlayer);
   }
   // The one chain of ticks: pausing only makes them skip the step.
   glutTimerFunc(1, timeStep, 1);

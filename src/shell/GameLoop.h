@@ -48,8 +48,8 @@ constexpr int END_OF_INPUT_STATUS = 2;
 // a carriage return); either way the prompt is written again. A word of any
 // length is read in the same small memory. Empty when the input ends first,
 // or reaches a NUL byte, which no text holds: no further prompt is written
-// then.
-std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out);
+// then. Counts the prompts written into *prompts when given.
+std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out, int* prompts = nullptr);
 
 // Asks on the console for the number of players and creates the World; at the
 // end of standard input the program ends with END_OF_INPUT_STATUS. While the
@@ -60,8 +60,9 @@ void read();
 // Turns the in-window display on; before read().
 void showHud();
 
-// GLUT's close callback, registered with the display on: a held match ends
-// with its status; otherwise GLUT ends the game as it always does (status 0).
+// GLUT's close callback, registered with the display on or a match being
+// recorded: the record file gets its end line; a held match ends with its
+// status; otherwise GLUT ends the game as it always does (status 0).
 void windowClosed();
 
 // The GLUT timer callback, every 1 ms: one World::step while the game runs or

@@ -246,6 +246,21 @@ TEST_F(WorldPlacement, SpentBudgetSendsEveryTankToItsDefaultPlace) {
   }
 }
 
+TEST_F(WorldPlacement, TheHardestSeedOfAllTakesEighteenAttemptsForEightTanks) {
+  // tools/placement-search tried every seed on this terrain: none needs more
+  // than 18 of the 1000 attempts, so the game itself never falls back. This
+  // is the first seed that needs 18: eight tanks in 18 attempts, not in 17.
+  constexpr std::uint32_t HARDEST = 264674503u;
+  startOfRun();
+  {
+    const World world = WorldProbe::seeded(8, HARDEST, 18);
+    EXPECT_EQ(console.text(), "");
+  }
+  startOfRun();
+  const World world = WorldProbe::seeded(8, HARDEST, 17);
+  EXPECT_EQ(console.flushes(), std::vector<std::string>{FALLBACK});
+}
+
 TEST_F(WorldPlacement, DefaultPlacesOfAllEightSeats) {
   const World world = WorldProbe::seeded(8, 7u, 0);
   for (int i = 0; i < 8; ++i) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "world/MatchOperation.h"
+
+namespace brakkafell {
+
+// One line of a recording's body: what happened at which step count (the
+// steps the World had taken when it happened).
+struct RecordedEvent {
+  enum class Kind {
+    Operation,  // a match operation (op STEP NAME)
+    Help,       // a key without an action printed the controls (help STEP)
+    Turn,       // a turn passed; the state's checksum (turn TURN STEP HEX)
+    Over,       // the next step ends the match (end STEP over HEX)
+    Closed,     // the window was closed (end STEP closed HEX)
+    InputEnded  // standard input ended at the prompt (end 0 input-ended)
+  };
+
+  Kind kind;
+  long long step;
+  MatchOperation operation = MatchOperation::Fire;  // Operation only
+  long long turn = 0;                               // Turn only
+  std::uint64_t checksum = 0;                       // Turn, Over, Closed
+};
+
+}  // namespace brakkafell

@@ -1,0 +1,461 @@
+#include "replay/RecordingReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "replay/RecordingFormat.h"
+#include "replay/ReplayStatus.h"
+#include "world/World.h"
+
+namespace brakkafell {
+
+namespace {
+
+using Kind = RecordedEvent::Kind;
+
+// A refusal found while parsing: which line and why.
+struct Fault {
+  std::size_t line;
+  std::string why;
+};
+
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t space = line.find(' ', start);
+    out.push_back(line.substr(start, space == std::string_view::npos ? line.npos : space - start));
+    if (space == std::string_view::npos) {
+      return out;
+    }
+    start = space + 1;
+  }
+}
+
+// A whole number in plain decimal (no sign, no leading zero) within min..max.
+std::optional<long long> wholeNumber(std::string_view text, long long min, long long max) {
+  if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) {
+    return std::nullopt;
+  }
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = value * 10 + (c - '0');
+  }
+  if (value < min || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::uint64_t> checksum(std::string_view text) {
+  if (text.size() != 16) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      return std::nullopt;
+    }
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
+}
+
+// Printable ASCII without a space at either end.
+bool plainText(std::string_view text) {
+  if (text.empty() || text.size() > RecordingFormat::MAX_TEXT) {
+    return false;
+  }
+  for (const char c : text) {
+    if (c <= ' ' || c > '~') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The body's order, as the game makes it: steps never go back; while the
+// game is paused the count stands still, but for the one step a single-step
+// request takes; pause only while running, resume only while paused.
+class BodyOrder {
+ public:
+  std::optional<std::string> take(const RecordedEvent& event) {
+    if (ended) {
+      return "a line after the end of the match";
+    }
+    if (event.step < step) {
+      return "step " + std::to_string(event.step) + " comes after step " + std::to_string(step);
+    }
+    if (!running && event.step > step) {
+      if (!stepPending || event.step != step + 1) {
+        return "step " + std::to_string(event.step) + " while the game was paused at step " +
+               std::to_string(step);
+      }
+      stepPending = false;
+    }
+    step = event.step;
+    switch (event.kind) {
+      case Kind::Operation:
+        return takeOperation(event.operation);
+      case Kind::Turn:
+        if (event.turn != turns + 1) {
+          return "turn " + std::to_string(event.turn) + " where turn " + std::to_string(turns + 1) +
+                 " comes next";
+        }
+        if (event.step < 1) {
+          return "a turn that passed before any step";
+        }
+        ++turns;
+        return std::nullopt;
+      case Kind::Help:
+        return std::nullopt;
+      case Kind::Over:
+      case Kind::Closed:
+      case Kind::InputEnded:
+        ended = true;
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::optional<std::string> takeOperation(MatchOperation operation) {
+    switch (operation) {
+      case MatchOperation::Pause:
+        if (!running) {
+          return std::string("pause while the game was paused");
+        }
+        running = false;
+        stepPending = false;
+        break;
+      case MatchOperation::Resume:
+        if (running) {
+          return std::string("resume while the game was running");
+        }
+        running = true;
+        stepPending = false;
+        break;
+      case MatchOperation::Step:
+        running = false;
+        stepPending = true;
+        break;
+      default:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  long long step = 0;
+  long long turns = 0;
+  bool running = true;
+  bool stepPending = false;
+  bool ended = false;
+};
+
+class Parser {
+ public:
+  explicit Parser(Recording& _out) : out(_out) {}
+
+  std::optional<Fault> line(std::size_t number, std::string_view text) {
+    lineNumber = number;
+    for (const char c : text) {
+      if (c < ' ' || c > '~') {
+        return fault("a character that is not printable text");
+      }
+    }
+    const std::vector<std::string_view> f = fields(text);
+    for (const std::string_view field : f) {
+      if (field.empty()) {
+        return fault("an empty field (a space too many)");
+      }
+    }
+    switch (expect) {
+      case Expect::Format:
+        return format(f);
+      case Expect::Game:
+        if (f.size() != 2 || f[0] != "game" || !plainText(f[1])) {
+          return fault("expected \"game VERSION\"");
+        }
+        out.gameVersion = std::string(f[1]);
+        expect = Expect::ComputerOrPrompts;
+        return std::nullopt;
+      case Expect::ComputerOrPrompts:
+        if (f.size() == 2 && f[0] == "computer") {
+          if (!plainText(f[1])) {
+            return fault("a computer seat list that is not plain text");
+          }
+          out.computer = std::string(f[1]);
+          expect = Expect::Prompts;
+          return std::nullopt;
+        }
+        [[fallthrough]];
+      case Expect::Prompts:
+        return prompts(f);
+      case Expect::PlayersOrInputEnd:
+        if (f.size() == 3 && f[0] == "end" && f[1] == "0" && f[2] == "input-ended") {
+          return event(RecordedEvent{Kind::InputEnded, 0});
+        }
+        return players(f);
+      case Expect::Seed: {
+        const auto seed =
+            f.size() == 2 && f[0] == "seed" ? wholeNumber(f[1], 0, 4294967295LL) : std::nullopt;
+        if (!seed) {
+          return fault("expected \"seed SECOND\" with a seed from 0 to 4294967295");
+        }
+        out.seed = static_cast<std::uint32_t>(*seed);
+        expect = Expect::Body;
+        return std::nullopt;
+      }
+      case Expect::Body:
+        return body(f);
+      case Expect::Nothing:
+        return fault("a line after the end of the match");
+    }
+    return std::nullopt;
+  }
+
+  // At the end of the text: a header cut short is refused; a body may stop
+  // anywhere (a match that was killed).
+  std::optional<Fault> end(std::size_t lines) const {
+    if (expect != Expect::Body && expect != Expect::Nothing) {
+      return Fault{lines, lines == 0 ? "empty, not a recorded match"
+                                     : "the file ends before its header is complete"};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  enum class Expect {
+    Format,
+    Game,
+    ComputerOrPrompts,
+    Prompts,
+    PlayersOrInputEnd,
+    Seed,
+    Body,
+    Nothing
+  };
+
+  std::optional<Fault> fault(std::string why) const { return Fault{lineNumber, std::move(why)}; }
+
+  std::optional<Fault> format(const std::vector<std::string_view>& f) {
+    if (f.size() != 2 || f[0] != RecordingFormat::NAME) {
+      return fault("not a recorded match (the first line is not \"" +
+                   std::string(RecordingFormat::NAME) + " VERSION\")");
+    }
+    const auto version = wholeNumber(f[1], 1, 1000000);
+    if (!version) {
+      return fault("a format version that is not a whole number from 1");
+    }
+    if (*version > RecordingFormat::VERSION) {
+      return fault("format version " + std::to_string(*version) +
+                   " is newer than this game plays (" + std::to_string(RecordingFormat::VERSION) +
+                   ")");
+    }
+    out.formatVersion = static_cast<int>(*version);
+    expect = Expect::Game;
+    return std::nullopt;
+  }
+
+  std::optional<Fault> prompts(const std::vector<std::string_view>& f) {
+    const auto count = f.size() == 2 && f[0] == "prompts"
+                           ? wholeNumber(f[1], 1, RecordingFormat::MAX_PROMPTS)
+                           : std::nullopt;
+    if (!count) {
+      return fault("expected \"prompts COUNT\" with a count from 1 to " +
+                   std::to_string(RecordingFormat::MAX_PROMPTS));
+    }
+    out.prompts = static_cast<int>(*count);
+    expect = Expect::PlayersOrInputEnd;
+    return std::nullopt;
+  }
+
+  std::optional<Fault> players(const std::vector<std::string_view>& f) {
+    const auto count = f.size() == 2 && f[0] == "players" ? wholeNumber(f[1], 2, World::MAX_PLAYERS)
+                                                          : std::nullopt;
+    if (!count) {
+      return fault("expected \"players COUNT\" with a count from 2 to 8");
+    }
+    out.players = static_cast<int>(*count);
+    expect = Expect::Seed;
+    return std::nullopt;
+  }
+
+  std::optional<Fault> body(const std::vector<std::string_view>& f) {
+    const auto stepAt = [&](std::size_t index) {
+      return wholeNumber(f[index], 0, RecordingFormat::MAX_STEP);
+    };
+    RecordedEvent e{Kind::Help, 0};
+    if (f[0] == "op" && f.size() == 3) {
+      const auto step = stepAt(1);
+      const auto operation = RecordingFormat::operationNamed(f[2]);
+      if (!step) {
+        return badStep();
+      }
+      if (!operation) {
+        return fault("an unknown operation \"" + std::string(f[2]) + "\"");
+      }
+      e = RecordedEvent{Kind::Operation, *step, *operation};
+    } else if (f[0] == "help" && f.size() == 2) {
+      const auto step = stepAt(1);
+      if (!step) {
+        return badStep();
+      }
+      e = RecordedEvent{Kind::Help, *step};
+    } else if (f[0] == "turn" && f.size() == 4) {
+      const auto turn = wholeNumber(f[1], 1, RecordingFormat::MAX_STEP);
+      const auto step = stepAt(2);
+      const auto sum = checksum(f[3]);
+      if (!turn) {
+        return fault("a turn number that is not a whole number from 1 to " +
+                     std::to_string(RecordingFormat::MAX_STEP));
+      }
+      if (!step) {
+        return badStep();
+      }
+      if (!sum) {
+        return fault("a checksum that is not 16 lower-case hexadecimal digits");
+      }
+      e = RecordedEvent{Kind::Turn, *step, MatchOperation::Fire, *turn, *sum};
+    } else if (f[0] == "end" && f.size() == 4 && (f[2] == "over" || f[2] == "closed")) {
+      const auto step = stepAt(1);
+      const auto sum = checksum(f[3]);
+      if (!step) {
+        return badStep();
+      }
+      if (!sum) {
+        return fault("a checksum that is not 16 lower-case hexadecimal digits");
+      }
+      e = RecordedEvent{f[2] == "over" ? Kind::Over : Kind::Closed, *step, MatchOperation::Fire, 0,
+                        *sum};
+    } else {
+      return fault("not a line of a match (op, help, turn or end)");
+    }
+    return event(e);
+  }
+
+  std::optional<Fault> badStep() const {
+    return fault("a step that is not a whole number from 0 to " +
+                 std::to_string(RecordingFormat::MAX_STEP));
+  }
+
+  std::optional<Fault> event(const RecordedEvent& e) {
+    if (std::optional<std::string> why = order.take(e)) {
+      return fault(std::move(*why));
+    }
+    out.events.push_back(e);
+    if (Recording::isEnd(e.kind)) {
+      expect = Expect::Nothing;
+    }
+    return std::nullopt;
+  }
+
+  Recording& out;
+  Expect expect = Expect::Format;
+  std::size_t lineNumber = 0;
+  BodyOrder order;
+};
+
+RecordingReader::Result refused(std::string_view name, std::string why, int status) {
+  return {std::nullopt,
+          {"brakkafell: " + RecordingReader::printable(name) + ": " + std::move(why), status}};
+}
+
+}  // namespace
+
+std::string RecordingReader::printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c < ' ' || c > '~') {
+      c = '?';
+    }
+  }
+  return out;
+}
+
+RecordingReader::Result RecordingReader::fromText(std::string_view name, std::string_view text) {
+  if (text.size() > RecordingFormat::MAX_FILE) {
+    return refused(name, "larger than " + std::to_string(RecordingFormat::MAX_FILE) + " bytes",
+                   BAD_RECORDING_STATUS);
+  }
+  Recording recording;
+  Parser parser(recording);
+  std::size_t lines = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    ++lines;
+    const std::size_t newline = text.find('\n', start);
+    const std::size_t length = (newline == std::string_view::npos ? text.size() : newline) - start;
+    if (length > RecordingFormat::MAX_LINE) {
+      return refused(name,
+                     "line " + std::to_string(lines) + ": longer than " +
+                         std::to_string(RecordingFormat::MAX_LINE) + " characters",
+                     BAD_RECORDING_STATUS);
+    }
+    if (newline == std::string_view::npos) {
+      return refused(name, "line " + std::to_string(lines) + ": cut short (no end of line)",
+                     BAD_RECORDING_STATUS);
+    }
+    if (const std::optional<Fault> fault = parser.line(lines, text.substr(start, length))) {
+      return refused(name, "line " + std::to_string(fault->line) + ": " + fault->why,
+                     BAD_RECORDING_STATUS);
+    }
+    start = newline + 1;
+  }
+  if (const std::optional<Fault> fault = parser.end(lines)) {
+    return refused(name,
+                   lines == 0 ? fault->why : "line " + std::to_string(lines) + ": " + fault->why,
+                   BAD_RECORDING_STATUS);
+  }
+  return {std::move(recording), {}};
+}
+
+RecordingReader::Result RecordingReader::fromFile(const std::string& path) {
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    return {
+        std::nullopt,
+        {"brakkafell: cannot open the replay file " + printable(path) + ": " + std::strerror(errno),
+         UNREADABLE_RECORDING_STATUS}};
+  }
+  // Read no more than the cap and one byte: a larger file is refused as it
+  // stands, whatever it is (a device that never ends included).
+  std::string text;
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    const std::size_t room = RecordingFormat::MAX_FILE + 1 - text.size();
+    const std::size_t got = std::fread(chunk.data(), 1, std::min(room, chunk.size()), file.get());
+    text.append(chunk.data(), got);
+    if (text.size() > RecordingFormat::MAX_FILE) {
+      return refused(path, "larger than " + std::to_string(RecordingFormat::MAX_FILE) + " bytes",
+                     BAD_RECORDING_STATUS);
+    }
+    if (got == 0) {
+      break;
+    }
+  }
+  if (std::ferror(file.get())) {
+    return {
+        std::nullopt,
+        {"brakkafell: cannot read the replay file " + printable(path) + ": " + std::strerror(errno),
+         UNREADABLE_RECORDING_STATUS}};
+  }
+  return fromText(path, text);
+}
+
+}  // namespace brakkafell

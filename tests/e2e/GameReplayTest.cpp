@@ -1,0 +1,299 @@
+// Recorded matches with the game binary itself: a match recorded under Xvfb
+// and replayed there, and the refusals that come before any window.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "GameUnderX.h"
+
+namespace brakkafell::e2e {
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream(path) << text;
+}
+
+Game::Options withArguments(std::vector<std::string> arguments, bool display = true) {
+  Game::Options options;
+  options.arguments = std::move(arguments);
+  options.withDisplay = display;
+  return options;
+}
+
+// After an answer out of range, Red lobs a shell onto the ground, pausing
+// and stepping it on the way; Green drops one on itself: the match is over.
+// Recorded once for each test program.
+class RecordedMatch : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    path_ = testing::TempDir() + "e2e-recorded-" + std::to_string(getpid()) + ".match";
+    Game game(withArguments({"--record", path_}));
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    game.answer("9\n2\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    std::vector<std::string> keys(24, "8");
+    keys.insert(keys.end(),
+                {"minus", "minus", "minus", "6", "6", "5", "space", "p", "period", "period", "p"});
+    const std::size_t from = game.out().size();
+    game.keys(keys);
+    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+    game.keys({"z", "space"});
+    status_ = game.waitExit();
+    transcript_ = game.out();
+    EXPECT_EQ(status_, 1) << game.out().substr(from) << fileText(path_);
+    EXPECT_EQ(game.err(), "");
+  }
+  static void TearDownTestSuite() { std::remove(path_.c_str()); }
+
+  static std::string path_;
+  static std::optional<int> status_;
+  static std::string transcript_;
+};
+
+std::string RecordedMatch::path_;
+std::optional<int> RecordedMatch::status_;
+std::string RecordedMatch::transcript_;
+
+TEST_F(RecordedMatch, TheFileHoldsTheMatchLineByLine) {
+  ASSERT_EQ(status_, 1);
+  const std::string text = fileText(path_);
+  EXPECT_EQ(
+      text.rfind("brakkafell-match 1\ngame 1.0.0\nprompts 2\nplayers 2\nseed 1704067201\n", 0), 0u)
+      << text;
+  EXPECT_NE(text.find(" up-phi\n"), std::string::npos);
+  EXPECT_NE(text.find(" fire\n"), std::string::npos);
+  EXPECT_NE(text.find(" pause\n"), std::string::npos);
+  EXPECT_NE(text.find("\nhelp "), std::string::npos);
+  EXPECT_NE(text.find("\nturn 1 "), std::string::npos);
+  EXPECT_NE(text.find("\nend "), std::string::npos);
+  // The camera is not part of the match.
+  EXPECT_EQ(text.find("zoom"), std::string::npos);
+}
+
+TEST_F(RecordedMatch, ReplaysInTheWindowToTheSameTranscriptAndStatus) {
+  ASSERT_EQ(status_, 1);
+  // No fixed clock: the placement comes from the file.
+  Game::Options options = withArguments({"--replay", path_});
+  options.fixedClock = false;
+  Game game(options);
+  EXPECT_EQ(game.waitExit(), 1);
+  EXPECT_EQ(game.out(), transcript_);
+  EXPECT_EQ(game.err(), "");
+}
+
+TEST_F(RecordedMatch, TheWatchersKeysChangeNothingInTheMatch) {
+  ASSERT_EQ(status_, 1);
+  Game game(withArguments({"--replay", path_}));
+  ASSERT_TRUE(game.waitForWindow()) << game.out() << game.err();
+  // Held, a look around, the match's own keys, help, one step, released.
+  game.keys({"p", "z", "Z", "a", "space", "8", "plus", "5", "Return", "period", "period", "p"});
+  EXPECT_EQ(game.waitExit(), 1);
+  EXPECT_EQ(game.out(), transcript_);
+  EXPECT_EQ(game.err(), "");
+}
+
+TEST_F(RecordedMatch, AReplayThatDiffersStopsAtTheFirstTurnThatDiffers) {
+  ASSERT_EQ(status_, 1);
+  std::string text = fileText(path_);
+  const std::size_t turn = text.find("\nturn 1 ");
+  ASSERT_NE(turn, std::string::npos);
+  const std::size_t end = text.find('\n', turn + 1);
+  char& digit = text[end - 1];
+  digit = digit == '0' ? '1' : '0';
+  const std::string changed =
+      testing::TempDir() + "e2e-changed-" + std::to_string(getpid()) + ".match";
+  writeFile(changed, text);
+
+  Game game(withArguments({"--replay", changed}));
+  EXPECT_EQ(game.waitExit(), 3);
+  const std::size_t turnLine = transcript_.find("Green's turn.\n");
+  ASSERT_NE(turnLine, std::string::npos);
+  const std::string step = text.substr(turn + 8, text.find(' ', turn + 8) - turn - 8);
+  EXPECT_EQ(game.out(), transcript_.substr(0, turnLine + 14) +
+                            "brakkafell: the replay differs from the recording in turn 1 (at "
+                            "step " +
+                            step + ")\n");
+  EXPECT_EQ(game.err(), "");
+  std::remove(changed.c_str());
+}
+
+TEST(RecordedGame, ClosedInMidMatchReplaysToItsCloseAndStatusZero) {
+  const std::string path = testing::TempDir() + "e2e-closed-" + std::to_string(getpid()) + ".match";
+  std::string transcript;
+  {
+    Game game(withArguments({"--record", path}));
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    game.answer("3\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    std::vector<std::string> aim(20, "8");
+    aim.push_back("space");
+    const std::size_t from = game.out().size();
+    game.keys(aim);
+    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+    game.closeWindow();
+    EXPECT_EQ(game.waitExit(), 0);
+    EXPECT_EQ(game.err(), "");
+    transcript = game.out();
+  }
+  const std::string text = fileText(path);
+  const std::size_t end = text.rfind("\nend ");
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_NE(text.find(" closed ", end), std::string::npos) << text.substr(end);
+
+  Game game(withArguments({"--replay", path}));
+  EXPECT_EQ(game.waitExit(), 0);
+  EXPECT_EQ(game.out(), transcript);
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
+TEST(RecordedGame, AComputerSeatsTurnIsReplayedWithoutTheComputer) {
+  const std::string path =
+      testing::TempDir() + "e2e-computer-" + std::to_string(getpid()) + ".match";
+  std::string transcript;
+  std::optional<int> status;
+  {
+    Game game(withArguments({"--record", path, "--computer", "green:hard"}));
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    game.answer("2\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    std::vector<std::string> aim(24, "8");
+    aim.insert(aim.end(), {"minus", "minus", "minus", "6", "6", "space"});
+    const std::size_t from = game.out().size();
+    game.keys(aim);
+    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+    // The computer aims and fires; its shot ends the match or passes the turn.
+    const std::size_t green = game.out().size();
+    for (int i = 0; i < 600 && game.process().running(); ++i) {
+      if (game.out().find("Red's turn.\n", green) != std::string::npos) {
+        game.closeWindow();
+        break;
+      }
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    status = game.waitExit();
+    EXPECT_EQ(game.err(), "");
+    transcript = game.out();
+  }
+  ASSERT_TRUE(status == 0 || status == 1) << transcript;
+  const std::string text = fileText(path);
+  EXPECT_NE(text.find("\ncomputer green:hard\n"), std::string::npos) << text;
+
+  Game game(withArguments({"--replay", path}));
+  EXPECT_EQ(game.waitExit(), status);
+  EXPECT_EQ(game.out(), transcript);
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
+TEST(RecordedGame, AStepFarAheadIsReachedWithoutWaitingForIt) {
+  // Nothing happens between the start and the shot but a player's wait of
+  // thirty years at the game's pace: the replay counts it off.
+  const std::string path = testing::TempDir() + "e2e-far-" + std::to_string(getpid()) + ".match";
+  writeFile(path,
+            "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 1704067201\n"
+            "op 999999999999 down-power\n");
+  Game game(withArguments({"--replay", path}));
+  EXPECT_EQ(game.waitExit(seconds(30)), 4);
+  EXPECT_EQ(game.out(), controlsScreen() + PROMPT +
+                            "imageIdx == 261900\n"
+                            "brakkafell: the recording ends at step 999999999999, before the "
+                            "match is over\n");
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
+struct Refusal {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string file;  // written to the replay path first, when not empty
+  std::string line;
+  int status;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* os) {
+  *os << refusal.what;
+}
+
+class RefusedBeforeTheWindow : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusedBeforeTheWindow, WithOneLineAndItsStatus) {
+  const Refusal& refusal = GetParam();
+  const std::string replay =
+      testing::TempDir() + "e2e-refused-" + std::to_string(getpid()) + ".match";
+  std::vector<std::string> arguments;
+  for (const std::string& argument : refusal.arguments) {
+    arguments.push_back(argument == "REPLAY" ? replay : argument);
+  }
+  if (!refusal.file.empty()) {
+    writeFile(replay, refusal.file);
+  }
+  // No display at all: a game that went as far as the window would say so.
+  Game game(withArguments(arguments, false));
+  EXPECT_EQ(game.waitExit(), refusal.status);
+  std::string line = refusal.line;
+  const std::size_t at = line.find("REPLAY");
+  if (at != std::string::npos) {
+    line.replace(at, 6, replay);
+  }
+  EXPECT_EQ(game.out(), line + "\n");
+  EXPECT_EQ(game.err(), "");
+  std::remove(replay.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedBeforeTheWindow,
+    testing::Values(
+        Refusal{"record file in no folder",
+                {"--record", "/no/such/folder/match"},
+                "",
+                "brakkafell: cannot create the record file /no/such/folder/match: No such file "
+                "or directory",
+                73},
+        Refusal{"record file on a full disk",
+                {"--record=/dev/full"},
+                "",
+                "brakkafell: cannot write the record file /dev/full: No space left on device",
+                73},
+        Refusal{"replay file missing",
+                {"--replay", "/no/such/match"},
+                "",
+                "brakkafell: cannot open the replay file /no/such/match: No such file or directory",
+                66},
+        Refusal{"replay file of a newer format",
+                {"--replay", "REPLAY"},
+                "brakkafell-match 7\n",
+                "brakkafell: REPLAY: line 1: format version 7 is newer than this game plays (1)",
+                65},
+        Refusal{"replay file cut short",
+                {"--replay", "REPLAY"},
+                "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 5\nop 9 fi",
+                "brakkafell: REPLAY: line 6: cut short (no end of line)",
+                65},
+        Refusal{"replay with computer seats",
+                {"--replay", "/tmp/y", "--computer", "green"},
+                "",
+                "brakkafell: --computer cannot be given with --replay (the recording has its "
+                "seats) (see brakkafell --help)",
+                64},
+        Refusal{"record and replay together",
+                {"--record", "/tmp/x", "--replay", "/tmp/y"},
+                "",
+                "brakkafell: --record and --replay cannot be given together (see brakkafell "
+                "--help)",
+                64}));
+
+}  // namespace
+}  // namespace brakkafell::e2e

@@ -1,0 +1,250 @@
+#include "replay/RecordingReader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "replay/RecordingFormat.h"
+#include "replay/ReplayStatus.h"
+
+namespace brakkafell {
+namespace {
+
+using Kind = RecordedEvent::Kind;
+
+const std::string HEADER =
+    "brakkafell-match 1\n"
+    "game 1.0.0\n"
+    "prompts 1\n"
+    "players 2\n"
+    "seed 1704067201\n";
+const std::string SUM = "0123456789abcdef";
+
+TEST(RecordingReader, ReadsEveryKindOfLine) {
+  const std::string text =
+      "brakkafell-match 1\n"
+      "game 1.0.0\n"
+      "computer 1:2,3\n"
+      "prompts 3\n"
+      "players 4\n"
+      "seed 4294967295\n"
+      "op 10 up-theta\n"
+      "op 10 down-theta\n"
+      "op 11 up-phi\n"
+      "op 12 down-phi\n"
+      "op 13 up-power\n"
+      "op 14 down-power\n"
+      "help 14\n"
+      "op 15 pause\n"
+      "op 15 step\n"
+      "op 16 resume\n"
+      "op 17 fire\n"
+      "turn 1 70 " +
+      SUM +
+      "\n"
+      "end 99 over fedcba9876543210\n";
+  const RecordingReader::Result read = RecordingReader::fromText("good", text);
+  ASSERT_TRUE(read.recording) << read.problem.line;
+  const Recording& r = *read.recording;
+  EXPECT_EQ(r.formatVersion, 1);
+  EXPECT_EQ(r.gameVersion, "1.0.0");
+  EXPECT_EQ(r.computer, "1:2,3");
+  EXPECT_EQ(r.prompts, 3);
+  EXPECT_EQ(r.players, 4);
+  EXPECT_EQ(r.seed, 4294967295u);
+  ASSERT_EQ(r.events.size(), 13u);
+  EXPECT_EQ(r.events[0].kind, Kind::Operation);
+  EXPECT_EQ(r.events[0].operation, MatchOperation::UpTheta);
+  EXPECT_EQ(r.events[6].kind, Kind::Help);
+  EXPECT_EQ(r.events[6].step, 14);
+  EXPECT_EQ(r.events[8].operation, MatchOperation::Step);
+  EXPECT_EQ(r.events[11].kind, Kind::Turn);
+  EXPECT_EQ(r.events[11].turn, 1);
+  EXPECT_EQ(r.events[11].step, 70);
+  EXPECT_EQ(r.events[11].checksum, 0x0123456789abcdefULL);
+  EXPECT_EQ(r.events[12].kind, Kind::Over);
+  EXPECT_EQ(r.events[12].checksum, 0xfedcba9876543210ULL);
+  EXPECT_TRUE(r.finished());
+}
+
+TEST(RecordingReader, TakesAMatchThatStopsAnywhereInItsBody) {
+  // What a killed match leaves: complete lines up to the last one.
+  for (const std::string& text :
+       {HEADER, HEADER + "op 5 fire\n", HEADER + "op 5 fire\nturn 1 60 " + SUM + "\n"}) {
+    const RecordingReader::Result read = RecordingReader::fromText("killed", text);
+    ASSERT_TRUE(read.recording) << read.problem.line;
+    EXPECT_FALSE(read.recording->finished());
+  }
+}
+
+TEST(RecordingReader, TakesTheInputEndingAtThePromptAndAClosedWindow) {
+  const RecordingReader::Result ended = RecordingReader::fromText(
+      "ended", "brakkafell-match 1\ngame 1.0.0\nprompts 2\nend 0 input-ended\n");
+  ASSERT_TRUE(ended.recording) << ended.problem.line;
+  EXPECT_EQ(ended.recording->players, 0);
+  EXPECT_EQ(ended.recording->prompts, 2);
+  EXPECT_TRUE(ended.recording->finished());
+
+  const RecordingReader::Result closed =
+      RecordingReader::fromText("closed", HEADER + "end 40 closed " + SUM + "\n");
+  ASSERT_TRUE(closed.recording) << closed.problem.line;
+  EXPECT_EQ(closed.recording->events.back().kind, Kind::Closed);
+}
+
+struct BadFile {
+  const char* what;
+  std::string text;
+  std::string line;  // after "brakkafell: bad.match: "
+};
+
+void PrintTo(const BadFile& bad, std::ostream* os) {
+  *os << bad.what;
+}
+
+class RecordingReaderRefuses : public testing::TestWithParam<BadFile> {};
+
+TEST_P(RecordingReaderRefuses, WithOneLineAndStatus65) {
+  const BadFile& bad = GetParam();
+  const RecordingReader::Result read = RecordingReader::fromText("bad.match", bad.text);
+  EXPECT_FALSE(read.recording);
+  EXPECT_EQ(read.problem.line, "brakkafell: bad.match: " + bad.line);
+  EXPECT_EQ(read.problem.status, BAD_RECORDING_STATUS);
+}
+
+const std::string LONG_LINE = "op 1 " + std::string(300, 'x') + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordingReaderRefuses,
+    testing::Values(
+        BadFile{"empty", "", "empty, not a recorded match"},
+        BadFile{"another format", "some-other-format 1\n",
+                "line 1: not a recorded match (the first line is not \"brakkafell-match "
+                "VERSION\")"},
+        BadFile{"a picture", "BM6\x0c\x03\n", "line 1: a character that is not printable text"},
+        BadFile{"newer version", "brakkafell-match 2\ngame 2.0.0\n",
+                "line 1: format version 2 is newer than this game plays (1)"},
+        BadFile{"version zero", "brakkafell-match 0\n",
+                "line 1: a format version that is not a whole number from 1"},
+        BadFile{"version with a sign", "brakkafell-match +1\n",
+                "line 1: a format version that is not a whole number from 1"},
+        BadFile{"no game line", "brakkafell-match 1\nprompts 1\n",
+                "line 2: expected \"game VERSION\""},
+        BadFile{"header cut short", "brakkafell-match 1\ngame 1.0.0\nprompts 1\n",
+                "line 3: the file ends before its header is complete"},
+        BadFile{"last line cut short", HEADER + "op 12 fi", "line 6: cut short (no end of line)"},
+        BadFile{"carriage returns", "brakkafell-match 1\r\n",
+                "line 1: a character that is not printable text"},
+        BadFile{"two spaces", "brakkafell-match  1\n", "line 1: an empty field (a space too many)"},
+        BadFile{"trailing space", HEADER + "op 3 fire \n",
+                "line 6: an empty field (a space too many)"},
+        BadFile{"one player", "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 1\n",
+                "line 4: expected \"players COUNT\" with a count from 2 to 8"},
+        BadFile{"nine players", "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 9\n",
+                "line 4: expected \"players COUNT\" with a count from 2 to 8"},
+        BadFile{"no prompt", "brakkafell-match 1\ngame 1.0.0\nprompts 0\n",
+                "line 3: expected \"prompts COUNT\" with a count from 1 to 100000"},
+        BadFile{"seed past 32 bits",
+                "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 4294967296\n",
+                "line 5: expected \"seed SECOND\" with a seed from 0 to 4294967295"},
+        BadFile{"negative seed", "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed -1\n",
+                "line 5: expected \"seed SECOND\" with a seed from 0 to 4294967295"},
+        BadFile{"leading zero", HEADER + "op 007 fire\n",
+                "line 6: a step that is not a whole number from 0 to 1000000000000"},
+        BadFile{"step out of range", HEADER + "op 1000000000001 fire\n",
+                "line 6: a step that is not a whole number from 0 to 1000000000000"},
+        BadFile{"huge number", HEADER + "op 99999999999999999999999999 fire\n",
+                "line 6: a step that is not a whole number from 0 to 1000000000000"},
+        BadFile{"unknown operation", HEADER + "op 3 jump\n",
+                "line 6: an unknown operation \"jump\""},
+        BadFile{"camera key", HEADER + "op 3 zoom-in\n",
+                "line 6: an unknown operation \"zoom-in\""},
+        BadFile{"unknown line", HEADER + "drag 3 4\n",
+                "line 6: not a line of a match (op, help, turn or end)"},
+        BadFile{"steps back", HEADER + "op 30 fire\nop 29 up-phi\n",
+                "line 7: step 29 comes after step 30"},
+        BadFile{"steps while paused", HEADER + "op 30 pause\nop 31 fire\n",
+                "line 7: step 31 while the game was paused at step 30"},
+        BadFile{"two steps for one single step", HEADER + "op 30 step\nop 31 fire\nop 32 fire\n",
+                "line 8: step 32 while the game was paused at step 31"},
+        BadFile{"pause twice", HEADER + "op 30 pause\nop 30 pause\n",
+                "line 7: pause while the game was paused"},
+        BadFile{"resume while running", HEADER + "op 30 resume\n",
+                "line 6: resume while the game was running"},
+        BadFile{"turns skipped", HEADER + "turn 1 50 " + SUM + "\nturn 3 90 " + SUM + "\n",
+                "line 7: turn 3 where turn 2 comes next"},
+        BadFile{"a turn before any step", HEADER + "turn 1 0 " + SUM + "\n",
+                "line 6: a turn that passed before any step"},
+        BadFile{"short checksum", HEADER + "turn 1 50 0123\n",
+                "line 6: a checksum that is not 16 lower-case hexadecimal digits"},
+        BadFile{"upper-case checksum", HEADER + "turn 1 50 0123456789ABCDEF\n",
+                "line 6: a checksum that is not 16 lower-case hexadecimal digits"},
+        BadFile{"a line after the end", HEADER + "end 80 over " + SUM + "\nop 80 fire\n",
+                "line 7: a line after the end of the match"},
+        BadFile{"two ends", HEADER + "end 80 over " + SUM + "\nend 80 closed " + SUM + "\n",
+                "line 7: a line after the end of the match"},
+        BadFile{"input ended in the match", HEADER + "end 0 input-ended\n",
+                "line 6: not a line of a match (op, help, turn or end)"},
+        BadFile{"players after the input ended",
+                "brakkafell-match 1\ngame 1.0.0\nprompts 1\nend 0 input-ended\nplayers 2\n",
+                "line 5: a line after the end of the match"},
+        BadFile{"unknown end", HEADER + "end 80 won " + SUM + "\n",
+                "line 6: not a line of a match (op, help, turn or end)"},
+        BadFile{"computer twice", "brakkafell-match 1\ngame 1.0.0\ncomputer 1\ncomputer 2\n",
+                "line 4: expected \"prompts COUNT\" with a count from 1 to 100000"},
+        BadFile{"a long line", HEADER + LONG_LINE, "line 6: longer than 256 characters"},
+        BadFile{"a huge line without an end", std::string(100000, 'a'),
+                "line 1: longer than 256 characters"}));
+
+TEST(RecordingReader, RefusesAFileLargerThanItsCapWithoutReadingIt) {
+  const std::string text(RecordingFormat::MAX_FILE + 1, '\n');
+  const RecordingReader::Result read = RecordingReader::fromText("big", text);
+  EXPECT_FALSE(read.recording);
+  EXPECT_EQ(read.problem.line, "brakkafell: big: larger than 16777216 bytes");
+  EXPECT_EQ(read.problem.status, BAD_RECORDING_STATUS);
+}
+
+TEST(RecordingReader, ReadsNoMoreOfAnEndlessFileThanItsCap) {
+  // /dev/zero never ends: the reader stops one byte past the cap.
+  const RecordingReader::Result read = RecordingReader::fromFile("/dev/zero");
+  EXPECT_FALSE(read.recording);
+  EXPECT_EQ(read.problem.line, "brakkafell: /dev/zero: larger than 16777216 bytes");
+  EXPECT_EQ(read.problem.status, BAD_RECORDING_STATUS);
+}
+
+TEST(RecordingReader, AFileThatCannotBeOpenedOrReadIsStatus66) {
+  const RecordingReader::Result missing = RecordingReader::fromFile("no/such/file.match");
+  EXPECT_FALSE(missing.recording);
+  EXPECT_EQ(missing.problem.line,
+            "brakkafell: cannot open the replay file no/such/file.match: No such file or "
+            "directory");
+  EXPECT_EQ(missing.problem.status, UNREADABLE_RECORDING_STATUS);
+
+  const RecordingReader::Result folder = RecordingReader::fromFile(".");
+  EXPECT_FALSE(folder.recording);
+  EXPECT_EQ(folder.problem.line, "brakkafell: cannot read the replay file .: Is a directory");
+  EXPECT_EQ(folder.problem.status, UNREADABLE_RECORDING_STATUS);
+}
+
+TEST(RecordingReader, ReadsAFileAsItsText) {
+  const std::string path =
+      testing::TempDir() + "reader-test-" + std::to_string(getpid()) + ".match";
+  {
+    std::ofstream out(path);
+    out << HEADER << "op 4 fire\n";
+  }
+  const RecordingReader::Result read = RecordingReader::fromFile(path);
+  ASSERT_TRUE(read.recording) << read.problem.line;
+  EXPECT_EQ(read.recording->events.size(), 1u);
+  std::remove(path.c_str());
+}
+
+TEST(RecordingReader, NamesAFileWithoutBreakingTheLine) {
+  const RecordingReader::Result read = RecordingReader::fromText("a\nb\x7f", "");
+  EXPECT_EQ(read.problem.line, "brakkafell: a?b?: empty, not a recorded match");
+}
+
+}  // namespace
+}  // namespace brakkafell
