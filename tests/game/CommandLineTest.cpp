@@ -11,6 +11,27 @@
 namespace brakkafell {
 namespace {
 
+// A command line as main receives it: the program's name, the arguments and
+// the closing null, in storage that lives as long as the object.
+class CommandLineArguments {
+ public:
+  explicit CommandLineArguments(const std::vector<std::string>& arguments)
+      : strings_{"brakkafell"} {
+    strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+    for (std::string& s : strings_) {
+      argv_.push_back(s.data());
+    }
+    argv_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(strings_.size()); }
+  char** argv() { return argv_.data(); }
+  const std::string& last() const { return strings_.back(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> argv_;
+};
+
 // What reaches the console, and how: the installed-command tests compare the
 // whole text; here each line is seen to come with its own flush.
 TEST(CommandLine, AnswersHelpAndVersionWithOneFlushPerLineAndNothingElse) {
@@ -30,20 +51,13 @@ TEST(CommandLine, AnswersHelpAndVersionWithOneFlushPerLineAndNothingElse) {
       {{"--versions"}, false, ""},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> strings = {"brakkafell"};
-    strings.insert(strings.end(), c.arguments.begin(), c.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& s : strings) {
-      argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
+    CommandLineArguments line(c.arguments);
 
     test::ConsoleCapture console;
-    EXPECT_EQ(answerInformationRequest(static_cast<int>(strings.size()), argv.data()), c.answered)
-        << strings.back();
-    EXPECT_EQ(console.text().substr(0, c.firstLine.size()), c.firstLine) << strings.back();
-    EXPECT_EQ(console.text().empty(), !c.answered) << strings.back();
-    EXPECT_EQ(console.flushes(), test::lines(console.text())) << strings.back();
+    EXPECT_EQ(answerInformationRequest(line.argc(), line.argv()), c.answered) << line.last();
+    EXPECT_EQ(console.text().substr(0, c.firstLine.size()), c.firstLine) << line.last();
+    EXPECT_EQ(console.text().empty(), !c.answered) << line.last();
+    EXPECT_EQ(console.flushes(), test::lines(console.text())) << line.last();
   }
 }
 
@@ -66,32 +80,25 @@ TEST(CommandLine, TakesTheGameOptionsAndLeavesTheRestForGlut) {
       {{"--hudson", "--computers"}, {"--hudson", "--computers"}, ""},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> strings = {"brakkafell"};
-    strings.insert(strings.end(), c.arguments.begin(), c.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& s : strings) {
-      argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(strings.size());
+    CommandLineArguments line(c.arguments);
+    int argc = line.argc();
+    char** argv = line.argv();
 
     GameOptions options;
-    const std::optional<std::string> refusal = takeGameOptions(argc, argv.data(), options);
+    const std::optional<std::string> refusal = takeGameOptions(argc, argv, options);
     EXPECT_EQ(refusal.value_or(""), c.refusal) << c.arguments.size();
     if (refusal) {
-      EXPECT_EQ(argc, static_cast<int>(strings.size()));
+      EXPECT_EQ(argc, line.argc());
       continue;
     }
-    std::vector<std::string> rest(argv.begin() + 1, argv.begin() + argc);
+    std::vector<std::string> rest(argv + 1, argv + argc);
     EXPECT_EQ(rest, c.rest);
     EXPECT_EQ(argv[argc], nullptr);
   }
-  int argc = 6;
-  std::string a0 = "brakkafell", a1 = "--computer=Red:hard", a2 = "--hud", a3 = "--record",
-              a4 = "x y", a5 = "--replay=";
-  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), nullptr};
+  CommandLineArguments line({"--computer=Red:hard", "--hud", "--record", "x y", "--replay="});
+  int argc = line.argc();
   GameOptions options;
-  ASSERT_FALSE(takeGameOptions(argc, argv, options));
+  ASSERT_FALSE(takeGameOptions(argc, line.argv(), options));
   EXPECT_EQ(options.computer, "Red:hard");
   EXPECT_TRUE(options.hud);
   EXPECT_EQ(options.record, "x y");
