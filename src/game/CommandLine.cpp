@@ -82,7 +82,7 @@ bool answerInformationRequest(int argc, char** argv) {
 
 namespace {
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;
   bool takesValue;
   // Stores the value (or sets the flag); false when given before.
@@ -97,7 +97,7 @@ bool storeOnce(std::optional<std::string>& field, std::string_view value) {
   return true;
 }
 
-const OptionSpec OPTIONS[] = {
+const OptionRule OPTIONS[] = {
     {"--computer", true,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
     {"--hud", false, [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
@@ -112,39 +112,39 @@ std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& 
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     const std::string_view argument(argv[i]);
-    const OptionSpec* spec = nullptr;
+    const OptionRule* rule = nullptr;
     std::optional<std::string_view> value;
-    for (const OptionSpec& candidate : OPTIONS) {
+    for (const OptionRule& candidate : OPTIONS) {
       if (i == 0) {
         break;
       }
       if (argument == candidate.name) {
-        spec = &candidate;
+        rule = &candidate;
       } else if (argument.size() > candidate.name.size() &&
                  argument.substr(0, candidate.name.size()) == candidate.name &&
                  argument[candidate.name.size()] == '=') {
-        spec = &candidate;
+        rule = &candidate;
         value = argument.substr(candidate.name.size() + 1);
       }
-      if (spec != nullptr) {
+      if (rule != nullptr) {
         break;
       }
     }
-    if (spec == nullptr) {
+    if (rule == nullptr) {
       rest.push_back(argv[i]);
       continue;
     }
-    const std::string name(spec->name);
-    if (!spec->takesValue && value) {
+    const std::string name(rule->name);
+    if (!rule->takesValue && value) {
       return name + " takes no value";
     }
-    if (spec->takesValue && !value) {
+    if (rule->takesValue && !value) {
       if (i + 1 >= argc) {
         return name + " needs a value";
       }
       value = std::string_view(argv[++i]);
     }
-    if (!spec->store(taken, value.value_or(std::string_view()))) {
+    if (!rule->store(taken, value.value_or(std::string_view()))) {
       return name + " is given twice";
     }
   }
