@@ -22,8 +22,10 @@ if [ $# -ne 3 ] || [ "${2#/}" = "$2" ] || [ ! -d "$2" ]; then
   exit 2
 fi
 kind=$1 dir=$2 watched=$3
-# Seconds the servers get to end on TERM before they are killed.
-grace=3
+# Seconds the servers get to end on TERM before they are killed: a PipeWire
+# stopped while it starts can take a few seconds to act on TERM when every
+# core is busy.
+grace=10
 
 # The processes of this script's group but itself (zombies aside), read
 # without starting any process: one started here would be in the group too.

@@ -633,7 +633,8 @@ class ServerScript {
         // Not yet in a group of its own.
         ::kill(pid_, SIGTERM);
       }
-      if (!waitEnd(10.0)) {
+      // The script's own grace for the servers is 10 s.
+      if (!waitEnd(20.0)) {
         clean = false;
         ::kill(-pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
@@ -1096,7 +1097,7 @@ TEST_P(SoundServerScriptTest, LeavesNoProcessAndNoFolder) {
         ASSERT_TRUE(ready);
         ::kill(watched, SIGKILL);
         ::waitpid(watched, nullptr, 0);
-        EXPECT_TRUE(script.waitEnd(10.0)) << "the script outlived the process it watched";
+        EXPECT_TRUE(script.waitEnd(20.0)) << "the script outlived the process it watched";
         clean = script.stop();
         break;
       }
