@@ -81,31 +81,10 @@ std::optional<MatchOperation> operationForKey(unsigned char key) {
 
 void performOperation(MatchOperation operation) {
   switch (operation) {
-    case MatchOperation::Fire:
-      GameWorld->fire();
-      break;
-    case MatchOperation::UpPower:
-      GameWorld->upPower();
-      break;
-    case MatchOperation::DownPower:
-      GameWorld->downPower();
-      break;
     case MatchOperation::Step:
       again = false;
       step = true;
       std::cout << "Stepping..." << std::endl;
-      break;
-    case MatchOperation::DownPhi:
-      GameWorld->downPhi();
-      break;
-    case MatchOperation::DownTheta:
-      GameWorld->downTheta();
-      break;
-    case MatchOperation::UpTheta:
-      GameWorld->upTheta();
-      break;
-    case MatchOperation::UpPhi:
-      GameWorld->upPhi();
       break;
     case MatchOperation::Pause:
     case MatchOperation::Resume:
@@ -113,6 +92,9 @@ void performOperation(MatchOperation operation) {
       again = operation == MatchOperation::Resume;
       step = false;
       std::cout << (again ? "Resumed." : "Paused.") << std::endl;
+      break;
+    default:
+      GameWorld->perform(operation);
       break;
   }
   matchOperationPerformed(operation);

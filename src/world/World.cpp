@@ -297,4 +297,34 @@ void World::downPower() {
   tanks[currentPlayer].powerDown();
 }
 
+void World::perform(MatchOperation operation) {
+  switch (operation) {
+    case MatchOperation::UpTheta:
+      upTheta();
+      break;
+    case MatchOperation::DownTheta:
+      downTheta();
+      break;
+    case MatchOperation::UpPhi:
+      upPhi();
+      break;
+    case MatchOperation::DownPhi:
+      downPhi();
+      break;
+    case MatchOperation::UpPower:
+      upPower();
+      break;
+    case MatchOperation::DownPower:
+      downPower();
+      break;
+    case MatchOperation::Fire:
+      fire();
+      break;
+    case MatchOperation::Pause:
+    case MatchOperation::Resume:
+    case MatchOperation::Step:
+      break;
+  }
+}
+
 }  // namespace brakkafell

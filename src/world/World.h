@@ -11,6 +11,7 @@
 #include "combatants/Tank.h"
 #include "geometry/Vector.h"
 #include "terrain/Terrain.h"
+#include "world/MatchOperation.h"
 
 namespace brakkafell {
 
@@ -71,6 +72,9 @@ class World {
   void downPhi();
   void upPower();
   void downPower();
+  // One of the operations above, by name. Pause, resume and step belong to
+  // the game loop, not the World: they do nothing here.
+  void perform(MatchOperation operation);
 
   // What the match shows.
   int getNumPlayers() const { return numPlayers; }

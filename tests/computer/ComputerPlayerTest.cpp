@@ -140,7 +140,7 @@ TEST_F(ComputerMatch, PlanningChangesNothingInTheMatch) {
 
         startTurn();
         for (const MatchOperation operation : computer.operations()) {
-          perform(*world, operation);
+          world->perform(operation);
         }
         passTurn();
       }
@@ -217,7 +217,7 @@ TEST_F(ComputerMatch, TheOperationsReachThePlannedAimAndTheShotMeetsWhatWasPlann
 
       cues.clear();
       for (std::size_t i = 0; i + 1 < operations.size(); ++i) {
-        perform(*world, operations[i]);
+        world->perform(operations[i]);
       }
       // Every press changed the aim or the power: each played its cue.
       EXPECT_EQ(cues.cues().size(), operations.size() - 1);
@@ -230,7 +230,7 @@ TEST_F(ComputerMatch, TheOperationsReachThePlannedAimAndTheShotMeetsWhatWasPlann
       EXPECT_EQ(tank.getPower(), planned.getPower());
 
       console.clear();
-      perform(*world, MatchOperation::Fire);
+      world->perform(MatchOperation::Fire);
       int steps = 0;
       while (world->isBulletActive()) {
         world->step();
@@ -271,7 +271,7 @@ TEST_F(ComputerMatch, ThePlanDoesNotDependOnTheBudgets) {
         }
         plans[b].push_back(computer.operations());
         for (const MatchOperation operation : computer.operations()) {
-          perform(*world, operation);
+          world->perform(operation);
         }
         passTurn();
       }
@@ -301,7 +301,7 @@ TEST_F(ComputerMatch, WithNoAimThatHitsItFiresTheShotThatEndsNearestAndNeverStal
     // It ends well on the way to the target.
     EXPECT_LT(outcome.end.distance(away), own.distance(away) - 10.0) << "shot " << shot;
     for (const MatchOperation operation : computer.operations()) {
-      perform(*world, operation);
+      world->perform(operation);
     }
     stepUntilShellEnds(*world);
   }
@@ -322,7 +322,7 @@ TEST_F(ComputerMatch, TargetsTheNearestEnemyAndMovesOnFromOneOutOfReach) {
   EXPECT_EQ(computer.getShotAtTarget(), 1);
   EXPECT_FALSE(computer.foundHit());
   for (const MatchOperation operation : computer.operations()) {
-    perform(*world, operation);
+    world->perform(operation);
   }
   stepUntilShellEnds(*world);
 

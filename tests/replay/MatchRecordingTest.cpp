@@ -22,34 +22,6 @@ namespace {
 
 constexpr std::uint32_t SEED = 1704067201;
 
-void perform(World& world, MatchOperation operation) {
-  switch (operation) {
-    case MatchOperation::UpTheta:
-      world.upTheta();
-      break;
-    case MatchOperation::DownTheta:
-      world.downTheta();
-      break;
-    case MatchOperation::UpPhi:
-      world.upPhi();
-      break;
-    case MatchOperation::DownPhi:
-      world.downPhi();
-      break;
-    case MatchOperation::UpPower:
-      world.upPower();
-      break;
-    case MatchOperation::DownPower:
-      world.downPower();
-      break;
-    case MatchOperation::Fire:
-      world.fire();
-      break;
-    default:
-      break;
-  }
-}
-
 class MatchRecording : public testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +42,7 @@ class MatchRecording : public testing::Test {
     for (long long steps = 0; exits.calls() == 0 && steps < 10000; ++steps) {
       const auto [first, last] = script.equal_range(steps);
       for (auto it = first; it != last; ++it) {
-        perform(*world, it->second);
+        world->perform(it->second);
         recorder->operation(steps, it->second);
       }
       const int previous = world->getCurrentPlayer();
@@ -102,7 +74,7 @@ class MatchRecording : public testing::Test {
     const int endsBefore = exits.calls();
     for (long long steps = 0; exits.calls() == endsBefore && steps < 10000; ++steps) {
       while (const RecordedEvent* event = playback.nextDue(steps)) {
-        perform(*world, event->operation);
+        world->perform(event->operation);
       }
       if (auto problem = playback.unfinished(steps)) {
         return problem;

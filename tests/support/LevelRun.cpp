@@ -60,36 +60,6 @@ bool hittingAimExists(const World& world, int shooter, int target) {
   return false;
 }
 
-void perform(World& world, MatchOperation operation) {
-  switch (operation) {
-    case MatchOperation::UpTheta:
-      world.upTheta();
-      break;
-    case MatchOperation::DownTheta:
-      world.downTheta();
-      break;
-    case MatchOperation::UpPhi:
-      world.upPhi();
-      break;
-    case MatchOperation::DownPhi:
-      world.downPhi();
-      break;
-    case MatchOperation::UpPower:
-      world.upPower();
-      break;
-    case MatchOperation::DownPower:
-      world.downPower();
-      break;
-    case MatchOperation::Fire:
-      world.fire();
-      break;
-    case MatchOperation::Pause:
-    case MatchOperation::Resume:
-    case MatchOperation::Step:
-      break;
-  }
-}
-
 void stepUntilShellEnds(World& world) {
   for (int i = 0; i < 2 * Bullet::INITIAL_LIFE && world.isBulletActive(); ++i) {
     world.step();
@@ -118,7 +88,7 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
     run.planCpuSeconds.push_back(threadCpuSeconds() - cpuStart);
     run.operations.push_back(static_cast<double>(computer.operations().size()));
     for (const MatchOperation operation : computer.operations()) {
-      perform(world, operation);
+      world.perform(operation);
     }
     ++run.shots;
     const int target = computer.getTarget();

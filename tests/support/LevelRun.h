@@ -26,8 +26,6 @@ std::uint32_t placementSeed(int i);
 constexpr int WIDE_THETA = 8;
 bool hittingAimExists(const World& world, int shooter, int target);
 
-// One operation on the match, as the keys perform it.
-void perform(World& world, MatchOperation operation);
 // Steps the match until the shell in flight has ended.
 void stepUntilShellEnds(World& world);
 
