@@ -433,6 +433,24 @@ void Game::pointAtWindow() {
   tool({"xdotool", "mousemove", "--window", window_, "200", "200"});
 }
 
+bool Game::waitForFocus() {
+  if (window_.empty()) {
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::istringstream focused(tool({"xdotool", "getwindowfocus"}));
+    std::string window;
+    focused >> window;
+    if (window == window_) {
+      return true;
+    }
+    tool({"xdotool", "windowfocus", window_});
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  return false;
+}
+
 void Game::keys(const std::vector<std::string>& names) {
   std::vector<std::string> argv = {"xdotool", "key", "--delay", "20"};
   argv.insert(argv.end(), names.begin(), names.end());

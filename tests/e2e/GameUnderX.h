@@ -158,6 +158,10 @@ class Game {
   bool waitForFirstFrame();
   // Waits until the window exists (drawn or not) and points at it.
   bool waitForWindow();
+  // Waits until the window has the keyboard's focus, giving it the focus
+  // when the window manager has not yet (a busy machine delays it); false
+  // if it never gets it.
+  bool waitForFocus();
   // Keys as xdotool names them ("space", "plus", "period", "p", "P", "5").
   void keys(const std::vector<std::string>& names);
   // Holds the left button at from, moves through the points, releases.

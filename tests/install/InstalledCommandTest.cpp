@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -249,7 +250,19 @@ TEST(InstalledMenuEntry, PlaysAMatchInTheWindowWithNoTerminal) {
     std::this_thread::sleep_for(milliseconds(50));
   }
   ASSERT_GT(game, 0) << "the game is not this process's child once dex has ended";
+  // Should the test stop early, the game must not outlive it: it holds the
+  // output dex left it, which the desktop's reader waits to see closed.
+  struct KillAtExit {
+    pid_t pid;
+    ~KillAtExit() {
+      if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } const orphan{game};
 
+  ASSERT_TRUE(desktop.waitForFocus());
   desktop.keys({"2"});
   ASSERT_TRUE(desktop.waitForFirstFrame()) << desktop.out() << desktop.err();
   // Red fires straight up and falls on itself: Green wins.
@@ -260,7 +273,12 @@ TEST(InstalledMenuEntry, PlaysAMatchInTheWindowWithNoTerminal) {
   int status = 0;
   EXPECT_EQ(::waitpid(game, &status, WNOHANG), 0) << "the result was not held";
   desktop.keys({"x"});
-  ASSERT_EQ(::waitpid(game, &status, 0), game);
+  pid_t ended = 0;
+  for (int i = 0; i < 600 && ended == 0; ++i) {
+    std::this_thread::sleep_for(milliseconds(50));
+    ended = ::waitpid(game, &status, WNOHANG);
+  }
+  ASSERT_EQ(ended, game) << "a key did not end the held result";
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(desktop.waitExit(), 0);
