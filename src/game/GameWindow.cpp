@@ -3,12 +3,67 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "game/WindowIdentity.h"
 #include "shell/DisplayWatch.h"
 #include "shell/GameLoop.h"
 #include "shell/WindowSystemMessages.h"
 
 namespace brakkafell {
+
+namespace {
+
+// With the display on, the window opens at three quarters of the screen's
+// height, four to three, unless the command line gives its size (GLUT's
+// -geometry).
+void fitWindowToScreen(bool sizeGiven) {
+  if (!hud || sizeGiven) {
+    return;
+  }
+  const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
+  const int screenHeight = glutGet(GLUT_SCREEN_HEIGHT);
+  if (screenWidth <= 0 || screenHeight <= 0) {
+    return;
+  }
+  const int height = std::max(windowHeight, screenHeight * 3 / 4);
+  const int width = std::min(height * 4 / 3, screenWidth * 9 / 10);
+  glutInitWindowSize(std::max(width, windowWidth), height);
+}
+
+// The display's keys that send no character: the arrows aim as 4, 6, 8 and
+// 2 do, Page Up and Page Down set the power as + and -, F11 switches
+// fullscreen on and off.
+void specialKey(int key, int x, int y) {
+  switch (key) {
+    case GLUT_KEY_LEFT:
+      keyboard('4', x, y);
+      break;
+    case GLUT_KEY_RIGHT:
+      keyboard('6', x, y);
+      break;
+    case GLUT_KEY_UP:
+      keyboard('8', x, y);
+      break;
+    case GLUT_KEY_DOWN:
+      keyboard('2', x, y);
+      break;
+    case GLUT_KEY_PAGE_UP:
+      keyboard('+', x, y);
+      break;
+    case GLUT_KEY_PAGE_DOWN:
+      keyboard('-', x, y);
+      break;
+    case GLUT_KEY_F11:
+      glutFullScreenToggle();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
 
 void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   installXlibHandlers();
@@ -18,7 +73,10 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutInitErrorFunc(windowSystemError);
   glutInitWarningFunc(windowSystemWarning);
   glutInitWindowSize(windowWidth, windowHeight);
+  const bool sizeGiven =
+      std::any_of(argv, argv + *argc, [](const char* a) { return std::strcmp(a, "-geometry") == 0; });
   glutInit(argc, argv);
+  fitWindowToScreen(sizeGiven);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutCreateWindow("Brakkafell");
   setWindowIdentity();
@@ -28,6 +86,9 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutKeyboardFunc(keyboard);
   glutTimerFunc(1, timeStep, 1);
   glutMotionFunc(motion);
+  if (hud) {
+    glutSpecialFunc(specialKey);
+  }
 
   // The projection is set once: the picture stretches with the window.
   glMatrixMode(GL_PROJECTION);

@@ -49,10 +49,11 @@ int main(int argc, char** argv) {
   brakkafell::ConsoleLine console;
   brakkafell::help();
   brakkafell::startSound();
-  brakkafell::openGameWindow(&argc, argv);
+  // Before the window: its size and keys depend on the display.
   if (options.hud) {
     brakkafell::showHud();
   }
+  brakkafell::openGameWindow(&argc, argv);
   if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);
   }

@@ -1,46 +1,56 @@
 #pragma once
 
+#include "hud/HudLayout.h"
 #include "hud/ShotWatch.h"
+#include "hud/Typesetter.h"
 #include "world/World.h"
 
 namespace brakkafell {
 
 // The in-window display: what the console tells, shown over the picture as
-// well. Text is drawn in GLUT's bitmap fonts, in window pixels; it reads the
-// match only and changes nothing in it.
+// well, in a scalable font sized from the window, on dark plates; the
+// controls panel; each tank's name over it. It reads the match only and
+// changes nothing in it.
 class Hud {
  public:
   // How faint a seat's last trail is, and how large its landing point.
   static constexpr double TRAIL_ALPHA = 0.45;
   static constexpr float LANDING_POINT_SIZE = 7.0f;
-  // Window pixels between the text and the window's edge, and between lines.
-  static constexpr int MARGIN = 8;
-  static constexpr int LINE_HEIGHT = 16;
-  // The marker over the current tank: its size, its height above the tank's
-  // centre (world units) and, for an off-screen tank, its distance from the
-  // window's edge.
-  static constexpr int MARKER_SIZE = 9;
+  // Where a tank's name tag points: this far above the tank's centre
+  // (world units).
   static constexpr double MARKER_LIFT = 0.45;
-  static constexpr int EDGE_INSET = 22;
+
+  Hud();
 
   // Call before and after each step.
   void observe(const World& world) { watch.observe(world); }
   const ShotWatch& shots() const { return watch; }
+  // A new match in the same window: nothing of the last one is shown.
+  void newMatch() { watch = ShotWatch(); }
+
+  // The controls panel: shown at the first turn and on the help keys,
+  // closed by the first key of the game and by Esc.
+  void showControls() { controls = true; }
+  void hideControls() { controls = false; }
+  bool controlsShown() const { return controls; }
 
   // The question of the prompt, over the sky.
   void drawPrompt() const;
   // Over the frame just drawn, with its camera still in force: the seats'
-  // last trails, the marker on the current tank, whose turn it is, the aim,
-  // the last outcome, "Paused." and, once one tank is left, the result.
-  // held: the game waits for a key or the window's closing to end.
-  void drawMatch(const World& world, bool paused, bool held) const;
+  // last trails, the tanks' names, whose turn it is, the aim, the last
+  // outcome, "Paused.", the controls and, once one tank is left, the result.
+  // held: the game waits for a key or the window's closing to end;
+  // again: Enter then plays another match.
+  void drawMatch(const World& world, bool paused, bool held, bool again) const;
 
  private:
   void drawTrails(const World& world) const;
-  void drawMarker(const World& world) const;
-  void drawResult(const World& world, bool held) const;
+  MatchView view(const World& world, bool paused, bool held, bool again) const;
 
   ShotWatch watch;
+  Typesetter type;
+  HudLayout layout;
+  bool controls = true;
 };
 
 }  // namespace brakkafell

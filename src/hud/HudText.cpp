@@ -1,5 +1,6 @@
 #include "hud/HudText.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "geometry/Constants.h"
@@ -8,14 +9,31 @@ namespace brakkafell {
 
 namespace {
 
-constexpr char DEGREE[] = "\xB0";
+constexpr char DEGREE[] = "\u00B0";
 // The power's top: Tank::MAX_POWER (22.5) rounded up, as powerUp stops there.
 constexpr int POWER_STEPS = 23;
 
-std::string degrees(double radians) {
+// Tenths of a degree, as written: no "-0.0".
+std::string tenths(double degrees) {
+  double rounded = std::round(degrees * 10.0) / 10.0;
+  if (rounded == 0.0) {
+    rounded = 0.0;
+  }
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f", radians * 180.0 / PI);
+  std::snprintf(text, sizeof text, "%.1f", rounded);
   return std::string(text) + DEGREE;
+}
+
+std::string tiltText(double phi) {
+  // phi is the lean from straight up towards the way the barrel faces, in
+  // 0..2 PI; past 2 PI - x it leans x the other way, over the top.
+  const double lean = phi > PI ? phi - 2 * PI : phi;
+  const double degrees = std::abs(lean) * 180.0 / PI;
+  const std::string above = tenths(90.0 - degrees);
+  if (degrees < 0.05) {
+    return "Tilt " + above + " straight up";
+  }
+  return "Tilt " + above + (lean < 0 ? " over the top" : "");
 }
 
 }  // namespace
@@ -32,9 +50,17 @@ std::string turnText(const World& world) {
   return world.getColorName(world.getCurrentPlayer()) + "'s turn.";
 }
 
+std::string outcomeText(const World& world, int shooter, const std::string& line) {
+  const std::string& name = world.getColorName(shooter);
+  if (line.compare(0, name.size() + 1, name + " ") == 0) {
+    return line;
+  }
+  return name + ": " + line;
+}
+
 std::string aimText(const Tank& tank) {
-  return "Turn " + degrees(tank.getTheta()) + "  Tilt " + degrees(tank.getPhi()) + "  Power " +
-         std::to_string(tank.getPower()) + "/" + std::to_string(POWER_STEPS);
+  return "Turn " + tenths(tank.getTheta() * 180.0 / PI) + "  " + tiltText(tank.getPhi()) +
+         "  Power " + std::to_string(tank.getPower()) + "/" + std::to_string(POWER_STEPS);
 }
 
 std::string gameOverText() {
@@ -50,14 +76,44 @@ std::string winnerText(const World& world) {
   return "Nobody is left.";
 }
 
-std::string killsText(const World& world, int seat) {
-  const int kills = world.getKills(seat);
+std::string killsText(const World& world, int seat, int suicides) {
+  const int kills = world.getKills(seat) - suicides;
   return world.getColorName(seat) + ": " + std::to_string(kills) +
-         (kills == 1 ? " kill" : " kills");
+         (kills == 1 ? " kill" : " kills") + (suicides > 0 ? ", shot itself" : "");
 }
 
-std::string endHintText() {
-  return "Press a key or close the window to end.";
+std::string endHintText(bool again) {
+  return again ? "Enter: play again. Other keys: end."
+               : "Press a key or close the window to end.";
+}
+
+std::vector<std::pair<std::string, std::string>> controlsRows() {
+  return {
+      {"\u2190 \u2192  4 6", "turn the barrel"},
+      {"\u2191 \u2193  8 2", "tilt the barrel"},
+      {"PgUp PgDn  + -", "shot power"},
+      {"Space", "fire"},
+      {"mouse drag", "turn the view"},
+      {"z Z", "zoom in, out"},
+      {"a A s S d D", "move the view"},
+      {"p", "pause, resume"},
+      {".", "one step, paused"},
+      {"h  ?", "these controls"},
+      {"Esc", "close them"},
+      {"F11", "fullscreen"},
+  };
+}
+
+std::vector<std::string> controlsWarning() {
+  return {"The barrel starts straight up: fired so,", "the shell falls back on your own tank."};
+}
+
+std::string controlsFooter() {
+  return "Any game key closes this.";
+}
+
+std::string controlsHint() {
+  return "h: controls";
 }
 
 }  // namespace brakkafell

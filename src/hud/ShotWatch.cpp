@@ -14,10 +14,15 @@ const std::optional<Shot>& ShotWatch::lastShot(int seat) const {
   return seat >= 0 && seat < static_cast<int>(shots.size()) ? shots[seat] : NO_SHOT;
 }
 
+int ShotWatch::suicides(int seat) const {
+  return seat >= 0 && seat < static_cast<int>(ownKills.size()) ? ownKills[seat] : 0;
+}
+
 void ShotWatch::observe(const World& world) {
   const int players = world.getNumPlayers();
   if (static_cast<int>(shots.size()) != players) {
     shots.assign(players, std::nullopt);
+    ownKills.assign(players, 0);
   }
   const Bullet* bullet = world.getBullet();
   if (flying && bullet == nullptr) {
@@ -52,11 +57,13 @@ void ShotWatch::finish(const World& world) {
     return;
   }
   const std::string& name = world.getColorName(shooter);
+  outcomeSeat = shooter;
   for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
     if (alive[seat] && !world.getTank(seat).isAlive()) {
       outcomeLine = seat == shooter ? name + " has committed suicide!"
                                     : name + " has killed " + world.getColorName(seat) + "!";
       shot.landing = world.getTank(seat).getLoc();
+      ownKills[seat] += seat == shooter ? 1 : 0;
       return;
     }
   }

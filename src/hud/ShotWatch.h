@@ -32,12 +32,19 @@ class ShotWatch {
   // The line the console wrote at the end of the last shot that ended by
   // itself ("Whiff!", the kill line, the fuse line); empty before.
   const std::string& outcome() const { return outcomeLine; }
+  // The seat whose shot that was.
+  int outcomeShooter() const { return outcomeSeat; }
+  // How many of the seat's kills were its own tank (the console counts them
+  // among its kills).
+  int suicides(int seat) const;
 
  private:
   void finish(const World& world);
 
   std::vector<std::optional<Shot>> shots;
   std::string outcomeLine;
+  int outcomeSeat = 0;
+  std::vector<int> ownKills;
   // The shot in flight at the last look, and the match as it was then.
   bool flying = false;
   int shooter = 0;

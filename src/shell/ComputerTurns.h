@@ -42,6 +42,8 @@ class ComputerTurns {
   // The aim, power and fire keys do nothing while this holds: the seat
   // whose turn it is belongs to the computer.
   bool holdsTheControls(const World& world) const;
+  // A new match with the same seats: nothing of the last one is kept.
+  void newMatch() { *this = ComputerTurns(ComputerSeats(seats)); }
 
  private:
   enum class Phase { Planning, Aiming, Fired };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "geometry/Vector.h"
 #include "shell/ComputerTurns.h"
@@ -49,7 +50,7 @@ void display() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
   if (hud) {
-    hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
+    hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value(), canPlayAgain());
   }
   glutSwapBuffers();
 }
@@ -102,6 +103,11 @@ void performOperation(MatchOperation operation) {
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
   if (heldExitStatus) {
+    if ((key == ENTER || key == '\n') && canPlayAgain()) {
+      playAgain();
+      glutPostRedisplay();
+      return;
+    }
     std::exit(*heldExitStatus);
   }
   if (!GameWorld) {
@@ -113,6 +119,14 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
   if (watcherTakesKey(key)) {
     glutPostRedisplay();
     return;
+  }
+  // The controls panel: the help keys show it, Esc and the game's keys
+  // close it; Esc still prints the controls on the console, as it always did.
+  if (hud) {
+    const bool helpKey = key != ESCAPE && !operationForKey(key) &&
+                         std::string_view(CAMERA_KEYS).find(static_cast<char>(key)) ==
+                             std::string_view::npos;
+    helpKey ? hud->showControls() : hud->hideControls();
   }
   if (const std::optional<MatchOperation> operation = operationForKey(key)) {
     // A computer seat's barrel, power and shot are its own.

@@ -21,9 +21,16 @@ std::optional<MatchOperation> operationForKey(unsigned char key);
 // included. Needs the match (GameWorld) to exist.
 void performOperation(MatchOperation operation);
 
+constexpr unsigned char ENTER = '\r';
+constexpr unsigned char ESCAPE = 27;
+// The keys that move the camera.
+constexpr const char* CAMERA_KEYS = "aAsSdDzZ";
+
 // The GLUT keyboard callback: one action per key (case matters), then a
 // redisplay. Keys without an action print the controls screen. Does nothing
-// at all before the match exists.
+// at all before the match exists. With the display on, the keys that print
+// the controls show them in the window too, and Esc and the game's keys
+// close them there; at a held result Enter plays again (canPlayAgain).
 void keyboard(unsigned char key, int x, int y);
 
 // The GLUT motion callback (pointer moved with a button held): orbits the

@@ -1,6 +1,7 @@
 #include "shell/GameLoop.h"
 
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -185,6 +186,22 @@ void showHud() {
   World::setExitHandler([](int status) { heldExitStatus = status; });
 }
 
+bool canPlayAgain() {
+  return hud && heldExitStatus && !recordingMatch() && !replayingMatch();
+}
+
+void playAgain() {
+  const int players = GameWorld->getNumPlayers();
+  GameWorld.reset();
+  GameWorld = std::make_unique<World>(players);
+  heldExitStatus.reset();
+  again = true;
+  step = false;
+  stepsTaken = 0;
+  hud->newMatch();
+  computerTurns.newMatch();
+}
+
 void windowClosed() {
   matchWindowClosed();
   if (heldExitStatus) {
@@ -216,6 +233,12 @@ void timeStep(int /*value*/) {
 
 void reshape(int width, int height) {
   glViewport(0, 0, width, height);
+  if (hud && width > 0 && height > 0) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / height, 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+  }
 }
 
 }  // namespace brakkafell

@@ -9,8 +9,9 @@
 
 namespace brakkafell {
 
-// The one match. Set once by read() before the main loop starts and never
-// replaced; the process ends inside World::step at game over, and static
+// The match. Set by read() before the main loop starts; replaced only when
+// the display's held result is played again (playAgain). The process ends
+// inside World::step at game over, or at the held result, and static
 // destruction then releases it (nothing runs after that which could use it).
 extern std::unique_ptr<World> GameWorld;
 // The game runs: every tick performs one World::step.
@@ -60,6 +61,12 @@ void read();
 // Turns the in-window display on; before read().
 void showHud();
 
+// At the held result of the display: Enter starts a new match with the same
+// players, seats and options, placed from the clock, in the same window.
+// Not while a match is recorded or replayed: a record file holds one match.
+bool canPlayAgain();
+void playAgain();
+
 // GLUT's close callback, registered with the display on or a match being
 // recorded: the record file gets its end line; a held match ends with its
 // status; otherwise GLUT ends the game as it always does (status 0).
@@ -70,7 +77,8 @@ void windowClosed();
 void timeStep(int value);
 
 // The GLUT reshape callback: only the viewport follows the window; the
-// projection keeps its aspect ratio of 1.
+// projection keeps its aspect ratio of 1, except with the display on, where
+// it follows the window's shape so that nothing is stretched.
 void reshape(int width, int height);
 
 }  // namespace brakkafell

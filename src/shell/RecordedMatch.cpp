@@ -147,7 +147,7 @@ bool watcherTakesKey(unsigned char key) {
     return true;
   }
   // The camera's keys go on to the keyboard.
-  return std::string_view("aAsSdDzZ").find(static_cast<char>(key)) == std::string_view::npos;
+  return std::string_view(CAMERA_KEYS).find(static_cast<char>(key)) == std::string_view::npos;
 }
 
 void setLongestIdleWait(long long steps) {

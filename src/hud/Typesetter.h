@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hud/Plate.h"
+#include "text/FontFace.h"
+
+namespace brakkafell {
+
+// The display's two faces, a regular and a bold sans-serif, the one place
+// text is measured and drawn. Without a font on the system nothing is
+// written, and the plates are still drawn.
+class Typesetter {
+ public:
+  Typesetter();
+
+  bool hasFont() const { return regular != nullptr && bold != nullptr; }
+  FontFace::Metrics metrics(int size, bool boldFace) const;
+  int width(const std::string& text, int size, bool boldFace) const;
+  // The line laid out from (x, baseline).
+  TextRun run(const std::string& text, int size, bool boldFace, int x, int baseline,
+              const Vector& colour) const;
+
+  // Draws the plates in order, each over the ones before it, in window
+  // pixels (the caller has set up the projection).
+  void draw(const std::vector<Plate>& plates) const;
+
+ private:
+  const FontFace* face(bool boldFace) const { return boldFace ? bold.get() : regular.get(); }
+
+  std::unique_ptr<FontFace> regular;
+  std::unique_ptr<FontFace> bold;
+};
+
+}  // namespace brakkafell

@@ -1,0 +1,251 @@
+#include "text/FontFace.h"
+
+#include <GL/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <vector>
+
+namespace brakkafell {
+
+namespace {
+
+// The glyphs of this many pixel sizes are kept; a window resized through
+// many sizes starts the cache afresh rather than growing it for good.
+constexpr std::size_t MOST_SIZES = 6;
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+// The code points of a UTF-8 line; a malformed byte stands for U+FFFD.
+std::vector<char32_t> codePoints(const std::string& text) {
+  std::vector<char32_t> codes;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    int extra = 0;
+    char32_t code = 0;
+    if (byte < 0x80) {
+      code = byte;
+    } else if ((byte & 0xE0) == 0xC0) {
+      extra = 1;
+      code = byte & 0x1F;
+    } else if ((byte & 0xF0) == 0xE0) {
+      extra = 2;
+      code = byte & 0x0F;
+    } else if ((byte & 0xF8) == 0xF0) {
+      extra = 3;
+      code = byte & 0x07;
+    } else {
+      codes.push_back(REPLACEMENT);
+      ++i;
+      continue;
+    }
+    bool whole = i + extra < text.size();
+    for (int k = 1; whole && k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      whole = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (!whole) {
+      codes.push_back(REPLACEMENT);
+      ++i;
+      continue;
+    }
+    codes.push_back(code);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return codes;
+}
+
+// The file of the best match for the pattern, through fontconfig.
+std::optional<std::string> findFontFile(const std::string& pattern) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> file;
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+  if (wanted != nullptr) {
+    FcPatternAddBool(wanted, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(config, wanted, &result);
+    FcChar8* name = nullptr;
+    if (found != nullptr && FcPatternGetString(found, FC_FILE, 0, &name) == FcResultMatch) {
+      file = reinterpret_cast<const char*>(name);
+    }
+    if (found != nullptr) {
+      FcPatternDestroy(found);
+    }
+    FcPatternDestroy(wanted);
+  }
+  FcConfigDestroy(config);
+  return file;
+}
+
+}  // namespace
+
+struct FontFace::Library {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  ~Library() {
+    if (face != nullptr) {
+      FT_Done_Face(face);
+    }
+    if (library != nullptr) {
+      FT_Done_FreeType(library);
+    }
+  }
+};
+
+std::unique_ptr<FontFace> FontFace::open(const std::string& pattern) {
+  const std::optional<std::string> file = findFontFile(pattern);
+  if (!file) {
+    return nullptr;
+  }
+  auto library = std::make_unique<Library>();
+  if (FT_Init_FreeType(&library->library) != 0 ||
+      FT_New_Face(library->library, file->c_str(), 0, &library->face) != 0 ||
+      !FT_IS_SCALABLE(library->face)) {
+    return nullptr;
+  }
+  return std::unique_ptr<FontFace>(new FontFace(std::move(library), *file));
+}
+
+FontFace::FontFace(std::unique_ptr<Library> library, std::string file)
+    : freetype(std::move(library)), path(std::move(file)) {}
+
+FontFace::~FontFace() {
+  for (auto& [key, each] : glyphs) {
+    if (each.texture != 0) {
+      glDeleteTextures(1, &each.texture);
+    }
+  }
+}
+
+void FontFace::select(int pixelSize) const {
+  if (selectedSize != pixelSize) {
+    FT_Set_Pixel_Sizes(freetype->face, 0, static_cast<FT_UInt>(pixelSize));
+    selectedSize = pixelSize;
+  }
+}
+
+FontFace::Metrics FontFace::metrics(int pixelSize) const {
+  const auto known = sizes.find(pixelSize);
+  if (known != sizes.end()) {
+    return known->second;
+  }
+  select(pixelSize);
+  const FT_Size_Metrics& m = freetype->face->size->metrics;
+  const Metrics result{static_cast<int>((m.ascender + 63) >> 6),
+                       static_cast<int>((-m.descender + 63) >> 6),
+                       static_cast<int>((m.height + 63) >> 6)};
+  sizes.emplace(pixelSize, result);
+  return result;
+}
+
+FontFace::Glyph& FontFace::glyph(char32_t code, int pixelSize) const {
+  const auto key = std::make_pair(pixelSize, code);
+  const auto known = glyphs.find(key);
+  if (known != glyphs.end()) {
+    return known->second;
+  }
+  if (sizes.size() > MOST_SIZES && sizes.find(pixelSize) == sizes.end()) {
+    for (auto& [each, cached] : glyphs) {
+      if (cached.texture != 0) {
+        glDeleteTextures(1, &cached.texture);
+      }
+    }
+    glyphs.clear();
+    sizes.clear();
+  }
+  metrics(pixelSize);
+  select(pixelSize);
+  Glyph made;
+  FT_Face face = freetype->face;
+  if (FT_Load_Char(face, code, FT_LOAD_DEFAULT) == 0 ||
+      FT_Load_Char(face, REPLACEMENT, FT_LOAD_DEFAULT) == 0) {
+    made.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  }
+  return glyphs.emplace(key, made).first->second;
+}
+
+void FontFace::texture(Glyph& made, char32_t code, int pixelSize) const {
+  made.textured = true;
+  select(pixelSize);
+  FT_Face face = freetype->face;
+  if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0 &&
+      FT_Load_Char(face, REPLACEMENT, FT_LOAD_RENDER) != 0) {
+    return;
+  }
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  made.left = face->glyph->bitmap_left;
+  made.top = face->glyph->bitmap_top;
+  made.width = static_cast<int>(bitmap.width);
+  made.height = static_cast<int>(bitmap.rows);
+  if (made.width == 0 || made.height == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+    return;
+  }
+  // The coverage as the alpha of a white texel: the current colour then
+  // tints it (GL_MODULATE).
+  std::vector<unsigned char> texels(static_cast<std::size_t>(made.width * made.height * 2), 255);
+  for (int row = 0; row < made.height; ++row) {
+    for (int column = 0; column < made.width; ++column) {
+      texels[static_cast<std::size_t>((row * made.width + column) * 2 + 1)] =
+          bitmap.buffer[row * bitmap.pitch + column];
+    }
+  }
+  glGenTextures(1, &made.texture);
+  glBindTexture(GL_TEXTURE_2D, made.texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, made.width, made.height, 0,
+               GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+}
+
+int FontFace::width(const std::string& text, int pixelSize) const {
+  int total = 0;
+  for (const char32_t code : codePoints(text)) {
+    total += glyph(code, pixelSize).advance;
+  }
+  return total;
+}
+
+void FontFace::draw(const std::string& text, int pixelSize, int x, int y) const {
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  int pen = x;
+  for (const char32_t code : codePoints(text)) {
+    Glyph& each = glyph(code, pixelSize);
+    if (!each.textured) {
+      texture(each, code, pixelSize);
+    }
+    if (each.texture != 0) {
+      const int left = pen + each.left;
+      const int top = y + each.top;
+      glBindTexture(GL_TEXTURE_2D, each.texture);
+      glBegin(GL_QUADS);
+      glTexCoord2i(0, 0);
+      glVertex2i(left, top);
+      glTexCoord2i(0, 1);
+      glVertex2i(left, top - each.height);
+      glTexCoord2i(1, 1);
+      glVertex2i(left + each.width, top - each.height);
+      glTexCoord2i(1, 0);
+      glVertex2i(left + each.width, top);
+      glEnd();
+    }
+    pen += each.advance;
+  }
+  glPopClientAttrib();
+  glPopAttrib();
+}
+
+}  // namespace brakkafell
