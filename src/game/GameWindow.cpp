@@ -73,8 +73,8 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutInitErrorFunc(windowSystemError);
   glutInitWarningFunc(windowSystemWarning);
   glutInitWindowSize(windowWidth, windowHeight);
-  const bool sizeGiven =
-      std::any_of(argv, argv + *argc, [](const char* a) { return std::strcmp(a, "-geometry") == 0; });
+  const bool sizeGiven = std::any_of(
+      argv, argv + *argc, [](const char* a) { return std::strcmp(a, "-geometry") == 0; });
   glutInit(argc, argv);
   fitWindowToScreen(sizeGiven);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);

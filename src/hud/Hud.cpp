@@ -59,8 +59,8 @@ SeatTag project(const Vector& at) {
   glGetIntegerv(GL_VIEWPORT, view.data());
   SeatTag tag;
   GLdouble z = 0;
-  if (gluProject(at.x, at.y, at.z, modelview.data(), projection.data(), view.data(), &tag.x,
-                 &tag.y, &z) == GL_FALSE) {
+  if (gluProject(at.x, at.y, at.z, modelview.data(), projection.data(), view.data(), &tag.x, &tag.y,
+                 &z) == GL_FALSE) {
     tag.inFront = false;
     return tag;
   }

@@ -64,9 +64,8 @@ std::vector<Plate> HudLayout::prompt(int width, int height, const std::string& q
   const int questionBase = hintBase + little.ascent + pad + big.descent;
   const int top = questionBase + big.ascent + pad;
   band.box = Box{0, 0, width, top};
-  band.runs.push_back(type.run(question, size, true,
-                               (width - type.width(question, size, true)) / 2, questionBase,
-                               WHITE));
+  band.runs.push_back(type.run(question, size, true, (width - type.width(question, size, true)) / 2,
+                               questionBase, WHITE));
   band.runs.push_back(
       type.run(hint, small, false, (width - type.width(hint, small, false)) / 2, hintBase, WHITE));
   shift(band, 0, (height - top) / 2);
@@ -121,7 +120,8 @@ HudLayout::Bands HudLayout::bands(const MatchView& view) const {
     const int w = type.width("Paused.", size, false);
     top.runs.push_back(type.run("Paused.", size, false, width - pad - w, turnBase, WHITE));
   }
-  if (!view.outcome.empty()) {
+  // While the controls are up they have the room: the outcome waits.
+  if (!view.outcome.empty() && (!view.controls || view.result)) {
     const int base = chipBottom - pad / 2 - regular.ascent;
     top.runs.push_back(type.run(view.outcome, size, false, pad, base, WHITE));
     bandBottom = base - regular.descent - pad;
@@ -147,8 +147,8 @@ HudLayout::Bands HudLayout::bands(const MatchView& view) const {
 // tank's first and with a pointer under its chip (at the field's edge,
 // pointing the way, when the tank is out of the picture). A tag that would
 // lie over a band or another tag is left out.
-void HudLayout::tags(const MatchView& view, const Box& field, int bandSize,
-                     std::vector<Box> taken, HudFrame& frame) const {
+void HudLayout::tags(const MatchView& view, const Box& field, int bandSize, std::vector<Box> taken,
+                     HudFrame& frame) const {
   const int size = std::max(MIN_SIZE, bandSize * 4 / 5);
   const int pad = padding(size);
   const double pointer = std::max(5, size * 3 / 5);
@@ -194,10 +194,10 @@ void HudLayout::tags(const MatchView& view, const Box& field, int bandSize,
                                           tipX - dx * 1.6 * s + dy * (s + 2),
                                           tipY - dy * 1.6 * s - dx * (s + 2)};
       frame.markers.push_back(Marker{outline, PLATE});
-      frame.markers.push_back(Marker{{tipX, tipY, tipX - dx * 1.6 * s - dy * s,
-                                      tipY - dy * 1.6 * s + dx * s, tipX - dx * 1.6 * s + dy * s,
-                                      tipY - dy * 1.6 * s - dx * s},
-                                     tag->colour});
+      frame.markers.push_back(
+          Marker{{tipX, tipY, tipX - dx * 1.6 * s - dy * s, tipY - dy * 1.6 * s + dx * s,
+                  tipX - dx * 1.6 * s + dy * s, tipY - dy * 1.6 * s - dx * s},
+                 tag->colour});
       continue;
     }
     const int lift = tag->current ? static_cast<int>(pointer * 1.6) : 0;
@@ -211,16 +211,16 @@ void HudLayout::tags(const MatchView& view, const Box& field, int bandSize,
     Plate rim;
     rim.fill = PLATE;
     rim.box = Box{left - 2, bottom - 2, left + chipWidth + 2, bottom + chipHeight + 2};
-    if (!rim.box.inside(field) ||
-        std::any_of(taken.begin(), taken.end(), [&](const Box& b) { return b.overlaps(rim.box); })) {
+    if (!rim.box.inside(field) || std::any_of(taken.begin(), taken.end(),
+                                              [&](const Box& b) { return b.overlaps(rim.box); })) {
       continue;
     }
     taken.push_back(rim.box);
     Plate chip;
     chip.fill = tag->colour;
     chip.box = Box{left, bottom, left + chipWidth, bottom + chipHeight};
-    chip.runs.push_back(type.run(tag->name, size, true, left + pad,
-                                 bottom + pad / 2 + bold.descent, textColourOn(tag->colour)));
+    chip.runs.push_back(type.run(tag->name, size, true, left + pad, bottom + pad / 2 + bold.descent,
+                                 textColourOn(tag->colour)));
     if (tag->current) {
       const double x = tag->x;
       const double y = tag->y;
@@ -236,7 +236,7 @@ void HudLayout::tags(const MatchView& view, const Box& field, int bandSize,
 
 // The keys, a warning about the starting aim and how the panel goes away, on
 // a plate in the middle, as large as the window allows.
-Plate HudLayout::controlsPanel(const MatchView& view, const Box& field) const {
+std::optional<Plate> HudLayout::controlsPanel(const MatchView& view, const Box& field) const {
   const auto rows = controlsRows();
   const auto warning = controlsWarning();
   const std::string title = "Controls";
@@ -249,7 +249,8 @@ Plate HudLayout::controlsPanel(const MatchView& view, const Box& field) const {
   int keyWidth = 0;
   for (; size >= MIN_SIZE; --size) {
     const int pad = padding(size);
-    const int line = type.metrics(size, false).lineHeight;
+    const int line =
+        std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
     const int titleSize = size * 6 / 5;
     keyWidth = 0;
     int actionWidth = 0;
@@ -265,13 +266,16 @@ Plate HudLayout::controlsPanel(const MatchView& view, const Box& field) const {
     width = inner + 2 * size;
     height = 2 * pad + type.metrics(titleSize, true).lineHeight + pad +
              static_cast<int>(rows.size() + warning.size() + 1) * line + 2 * pad;
-    if ((width <= field.width() - 2 * pad && height <= field.height() - 2 * pad) ||
-        size == MIN_SIZE) {
+    if (width <= field.width() - 2 * pad && height <= field.height() - 2 * pad) {
       break;
     }
   }
+  if (size < MIN_SIZE) {
+    return std::nullopt;
+  }
   const int pad = padding(size);
-  const int line = type.metrics(size, false).lineHeight;
+  const int line =
+      std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
   const int titleSize = size * 6 / 5;
   const FontFace::Metrics regular = type.metrics(size, false);
   Plate panel;
@@ -299,14 +303,15 @@ Plate HudLayout::controlsPanel(const MatchView& view, const Box& field) const {
 
 // The winner on a chip of its colour, each seat's kills beside a square of
 // its colour, and how the held match goes on.
-Plate HudLayout::resultPanel(const MatchView& view, const Box& field) const {
+std::optional<Plate> HudLayout::resultPanel(const MatchView& view, const Box& field) const {
   int size = baseSize(view.width, view.height);
   int width = 0;
   int height = 0;
   const int lines = static_cast<int>(view.scores.size()) + (view.endHint.empty() ? 0 : 1);
   for (; size >= MIN_SIZE; --size) {
     const int pad = padding(size);
-    const int line = type.metrics(size, false).lineHeight;
+    const int line =
+        std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
     const FontFace::Metrics bold = type.metrics(size, true);
     int inner = type.width(view.winner, size, true) + size;
     for (const auto& [text, colour] : view.scores) {
@@ -315,13 +320,16 @@ Plate HudLayout::resultPanel(const MatchView& view, const Box& field) const {
     inner = std::max(inner, type.width(view.endHint, size, false));
     width = inner + 2 * size;
     height = 2 * pad + bold.ascent + bold.descent + pad + pad + lines * line + 2 * pad;
-    if ((width <= field.width() - 2 * pad && height <= field.height() - 2 * pad) ||
-        size == MIN_SIZE) {
+    if (width <= field.width() - 2 * pad && height <= field.height() - 2 * pad) {
       break;
     }
   }
+  if (size < MIN_SIZE) {
+    return std::nullopt;
+  }
   const int pad = padding(size);
-  const int line = type.metrics(size, false).lineHeight;
+  const int line =
+      std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
   const FontFace::Metrics bold = type.metrics(size, true);
   const FontFace::Metrics regular = type.metrics(size, false);
   Plate panel;
@@ -356,21 +364,23 @@ Plate HudLayout::resultPanel(const MatchView& view, const Box& field) const {
 HudFrame HudLayout::match(const MatchView& view) const {
   HudFrame frame;
   Bands b = bands(view);
-  const Box field{0, b.bottom.box.top, view.width, b.top.box.bottom};
-  std::vector<Plate> panels;
-  if (view.result) {
-    panels.push_back(resultPanel(view, field));
-  } else if (view.controls) {
-    panels.push_back(controlsPanel(view, field));
-  }
+  const Box field{0, view.result ? 0 : b.bottom.box.top, view.width, b.top.box.bottom};
+  const std::optional<Plate> panel = view.result     ? resultPanel(view, field)
+                                     : view.controls ? controlsPanel(view, field)
+                                                     : std::nullopt;
   std::vector<Box> taken;
-  for (const Plate& panel : panels) {
-    taken.push_back(panel.box);
+  if (panel) {
+    taken.push_back(panel->box);
   }
   tags(view, field, b.size, taken, frame);
   frame.plates.push_back(b.top);
-  frame.plates.push_back(b.bottom);
-  frame.plates.insert(frame.plates.end(), panels.begin(), panels.end());
+  // At the result the aim is over, and the panel says how to go on.
+  if (!view.result) {
+    frame.plates.push_back(b.bottom);
+  }
+  if (panel) {
+    frame.plates.push_back(*panel);
+  }
   return frame;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,8 @@ struct HudFrame {
 
 // Where the display's plates and lines go in a window of a given size: the
 // text is sized from the window and made smaller where a line would not fit,
-// so that nothing is cut or written over anything else.
+// so that nothing is cut or written over anything else (down to windows of
+// 320 x 240; a panel that cannot fit even then is left out).
 class HudLayout {
  public:
   // The smallest pixel size any line is made; the largest the window gives.
@@ -89,8 +91,9 @@ class HudLayout {
   // Keeps clear of the boxes already taken.
   void tags(const MatchView& view, const Box& field, int size, std::vector<Box> taken,
             HudFrame& frame) const;
-  Plate controlsPanel(const MatchView& view, const Box& field) const;
-  Plate resultPanel(const MatchView& view, const Box& field) const;
+  // Empty when even the smallest text would not fit in the field.
+  std::optional<Plate> controlsPanel(const MatchView& view, const Box& field) const;
+  std::optional<Plate> resultPanel(const MatchView& view, const Box& field) const;
 
   const Typesetter& type;
 };

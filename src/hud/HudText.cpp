@@ -83,8 +83,7 @@ std::string killsText(const World& world, int seat, int suicides) {
 }
 
 std::string endHintText(bool again) {
-  return again ? "Enter: play again. Other keys: end."
-               : "Press a key or close the window to end.";
+  return again ? "Enter: play again. Other keys: end." : "Press a key or close the window to end.";
 }
 
 std::vector<std::pair<std::string, std::string>> controlsRows() {

@@ -21,8 +21,7 @@ struct Box {
     return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
   }
   bool inside(const Box& other) const {
-    return left >= other.left && right <= other.right && bottom >= other.bottom &&
-           top <= other.top;
+    return left >= other.left && right <= other.right && bottom >= other.bottom && top <= other.top;
   }
 };
 

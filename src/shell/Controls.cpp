@@ -123,9 +123,9 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
   // The controls panel: the help keys show it, Esc and the game's keys
   // close it; Esc still prints the controls on the console, as it always did.
   if (hud) {
-    const bool helpKey = key != ESCAPE && !operationForKey(key) &&
-                         std::string_view(CAMERA_KEYS).find(static_cast<char>(key)) ==
-                             std::string_view::npos;
+    const bool helpKey =
+        key != ESCAPE && !operationForKey(key) &&
+        std::string_view(CAMERA_KEYS).find(static_cast<char>(key)) == std::string_view::npos;
     helpKey ? hud->showControls() : hud->hideControls();
   }
   if (const std::optional<MatchOperation> operation = operationForKey(key)) {

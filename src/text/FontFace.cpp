@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <vector>
 
 namespace brakkafell {
@@ -137,9 +138,11 @@ FontFace::Metrics FontFace::metrics(int pixelSize) const {
   }
   select(pixelSize);
   const FT_Size_Metrics& m = freetype->face->size->metrics;
-  const Metrics result{static_cast<int>((m.ascender + 63) >> 6),
-                       static_cast<int>((-m.descender + 63) >> 6),
-                       static_cast<int>((m.height + 63) >> 6)};
+  const int ascent = static_cast<int>((m.ascender + 63) >> 6);
+  const int descent = static_cast<int>((-m.descender + 63) >> 6);
+  // Lines a line height apart never touch, whatever the rounding.
+  const Metrics result{ascent, descent,
+                       std::max(ascent + descent, static_cast<int>((m.height + 63) >> 6))};
   sizes.emplace(pixelSize, result);
   return result;
 }
@@ -202,8 +205,8 @@ void FontFace::texture(Glyph& made, char32_t code, int pixelSize) const {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, made.width, made.height, 0,
-               GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, made.width, made.height, 0, GL_LUMINANCE_ALPHA,
+               GL_UNSIGNED_BYTE, texels.data());
 }
 
 int FontFace::width(const std::string& text, int pixelSize) const {
