@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "geometry/Vector.h"
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "shell/RecordedMatch.h"
