@@ -14,6 +14,9 @@ const Vector HudLayout::ACCENT(1.0, 0.8, 0.35);
 
 namespace {
 
+// The pointers' dark edge, apart from the plates' colour.
+const Vector OUTLINE(0.0, 0.0, 0.0);
+
 int padding(int size) {
   return std::max(3, size / 3);
 }
@@ -193,7 +196,7 @@ void HudLayout::tags(const MatchView& view, const Box& field, int bandSize, std:
                                           tipY - dy * 1.6 * s + dx * (s + 2),
                                           tipX - dx * 1.6 * s + dy * (s + 2),
                                           tipY - dy * 1.6 * s - dx * (s + 2)};
-      frame.markers.push_back(Marker{outline, PLATE});
+      frame.markers.push_back(Marker{outline, OUTLINE});
       frame.markers.push_back(
           Marker{{tipX, tipY, tipX - dx * 1.6 * s - dy * s, tipY - dy * 1.6 * s + dx * s,
                   tipX - dx * 1.6 * s + dy * s, tipY - dy * 1.6 * s - dx * s},
@@ -224,10 +227,11 @@ void HudLayout::tags(const MatchView& view, const Box& field, int bandSize, std:
     if (tag->current) {
       const double x = tag->x;
       const double y = tag->y;
+      // The pointer's base lies under the chip's rim, apart from the chip.
+      const double base = y + lift - 1;
       frame.markers.push_back(
-          Marker{{x, y - 2, x + pointer + 2, y + lift + 1, x - pointer - 2, y + lift + 1}, PLATE});
-      frame.markers.push_back(
-          Marker{{x, y, x + pointer, y + lift + 1, x - pointer, y + lift + 1}, tag->colour});
+          Marker{{x, y - 2, x + pointer + 2, base, x - pointer - 2, base}, OUTLINE});
+      frame.markers.push_back(Marker{{x, y, x + pointer, base, x - pointer, base}, tag->colour});
     }
     frame.plates.push_back(rim);
     frame.plates.push_back(chip);

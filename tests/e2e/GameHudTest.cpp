@@ -60,10 +60,11 @@ int differences(const Picture& a, const Picture& b, int y0, int y1) {
   return n;
 }
 
+// The window's size is given, so that the places looked at are known.
 Game::Options withHud(bool hud) {
   Game::Options options;
   if (hud) {
-    options.arguments = {"--hud"};
+    options.arguments = {"--hud", "-geometry", "400x400"};
   }
   return options;
 }

@@ -44,13 +44,16 @@ int ignoreXError(Display*, XErrorEvent*) {
 
 // The match's first frame: the sky above and the ground below. While the
 // prompt waits, the window shows the sky alone.
+// The ground under the sky, or under the display's top band; at the prompt
+// the window shows the sky alone, with the display its question on a plate.
 bool showsTheMatch(const Picture& picture) {
-  if (picture.width <= 0 || !(picture.at(2, 2) == SKY)) {
+  if (picture.width <= 0 || !(picture.at(2, 2) == SKY || picture.at(2, 2) == PLATE)) {
     return false;
   }
-  const auto sky = std::count_if(picture.pixels.begin(), picture.pixels.end(),
-                                 [](std::uint32_t p) { return p == 0xA6BFFF; });
-  return sky < static_cast<long>(picture.pixels.size()) * 9 / 10;
+  const auto ground = std::count_if(
+      picture.pixels.begin(), picture.pixels.end(),
+      [](std::uint32_t p) { return p != 0xA6BFFF && p != 0x181A20 && p != 0xFFFFFF; });
+  return ground > static_cast<long>(picture.pixels.size()) / 10;
 }
 
 bool startsWith(const std::string& text, const char* prefix) {
@@ -222,15 +225,15 @@ std::vector<std::string> cleanEnvironment() {
   return env;
 }
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen) {
   int numberPipe[2];
   if (::pipe(numberPipe) != 0) {
     return;
   }
   ::fcntl(numberPipe[0], F_SETFD, FD_CLOEXEC);
   const std::string fd = std::to_string(numberPipe[1]);
-  std::vector<std::string> argvStrings = {"Xvfb",       "-displayfd", fd,    "-screen", "0",
-                                          "640x480x24", "-nolisten",  "tcp", "-noreset"};
+  std::vector<std::string> argvStrings = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                          screen + "x24", "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv = pointers(argvStrings);
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -298,7 +301,7 @@ void Picture::savePpm(const std::string& path) const {
 Game::Game(const Options& options) {
   std::vector<std::string> env = cleanEnvironment();
   if (options.withDisplay) {
-    server_.emplace();
+    server_.emplace(options.screen);
     if (!server_->ok()) {
       return;
     }

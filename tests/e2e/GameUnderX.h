@@ -76,7 +76,8 @@ std::vector<std::string> cleanEnvironment();
 // display number it finds itself, so parallel runs never collide.
 class XServer {
  public:
-  XServer();
+  // screen: its size, "WIDTHxHEIGHT".
+  explicit XServer(const std::string& screen = "640x480");
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -127,6 +128,8 @@ class Game {
     // A real window manager (openbox) runs on the display before the game
     // starts, and places, focuses and decorates its window.
     bool windowManager = false;
+    // The virtual screen's size.
+    std::string screen = "640x480";
     // NAME=value entries for the program's environment, each replacing the
     // variable of that name.
     std::vector<std::string> environment;
@@ -191,5 +194,7 @@ class Game {
 using test::controlsScreen;
 extern const char* const PROMPT;
 constexpr Rgb SKY{166, 191, 255};
+// The in-window display's plates.
+constexpr Rgb PLATE{24, 26, 32};
 
 }  // namespace brakkafell::e2e
