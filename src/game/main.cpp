@@ -5,15 +5,15 @@
 #include <string>
 
 #include "computer/ComputerSeats.h"
-#include "game/CommandLine.h"
-#include "game/GameWindow.h"
-#include "game/RecordedMatchOptions.h"
 #include "game/StandardStreams.h"
-#include "shell/ComputerTurns.h"
+#include "options/CommandLine.h"
+#include "seats/ComputerTurns.h"
 #include "shell/ConsoleLine.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
+#include "shell/RecordedMatchOptions.h"
 #include "sound/SoundCue.h"
+#include "window/GameWindow.h"
 
 // Closed standard streams are mended before anything opens a file. Then
 // --help and --version answer before anything else is touched, the sound

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "geometry/Vector.h"
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "shell/RecordedMatch.h"

@@ -10,8 +10,8 @@
 #include <locale>
 #include <string>
 
-#include "shell/ComputerTurns.h"
 #include "shell/ConsoleInput.h"
+#include "shell/Controls.h"
 #include "shell/RecordedMatch.h"
 
 namespace brakkafell {
@@ -23,6 +23,7 @@ long long stepsTaken = 0;
 std::unique_ptr<Hud> hud;
 std::optional<int> windowAnswer;
 std::optional<int> heldExitStatus;
+ComputerTurns computerTurns;
 int windowWidth = 400;
 int windowHeight = 400;
 
@@ -194,7 +195,10 @@ void windowClosed() {
 
 void timeStep(int /*value*/) {
   if (GameWorld && !heldExitStatus) {
-    computerTurns.tick(*GameWorld, again, step, ComputerTurns::Clock::now());
+    if (const std::optional<MatchOperation> operation =
+            computerTurns.tick(*GameWorld, again, step, ComputerTurns::Clock::now())) {
+      performOperation(*operation);
+    }
   }
   if (GameWorld && !heldExitStatus && replayTick() && (again || step)) {
     const int previousPlayer = GameWorld->getCurrentPlayer();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "hud/Hud.h"
+#include "seats/ComputerTurns.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -30,6 +31,9 @@ extern std::unique_ptr<Hud> hud;
 extern std::optional<int> windowAnswer;
 // Game over's exit status while the window holds the finished match.
 extern std::optional<int> heldExitStatus;
+// The computer's seats of this run, set from the command line before the
+// game loop starts; without --computer it has none.
+extern ComputerTurns computerTurns;
 // The window's size at start, in pixels.
 extern int windowWidth;
 extern int windowHeight;

@@ -8,7 +8,7 @@
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
 #include "WorldProbe.h"
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "sound/SoundCue.h"

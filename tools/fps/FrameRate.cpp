@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "SphereLists.h"
-#include "game/GameWindow.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "terrain/GroundDrawing.h"
+#include "window/GameWindow.h"
 
 namespace {
 

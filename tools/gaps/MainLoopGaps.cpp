@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "computer/ComputerSeats.h"
-#include "game/CommandLine.h"
-#include "game/GameWindow.h"
-#include "shell/ComputerTurns.h"
+#include "options/CommandLine.h"
+#include "seats/ComputerTurns.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "sound/CueSink.h"
 #include "sound/SoundCue.h"
+#include "window/GameWindow.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "MatchLog.h"
 #include "ScriptedPlayer.h"
 #include "computer/ComputerSeats.h"
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"

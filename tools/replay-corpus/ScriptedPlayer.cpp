@@ -4,7 +4,7 @@
 
 #include "combatants/Bullet.h"
 #include "combatants/Tank.h"
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "terrain/Terrain.h"
 #include "world/World.h"

@@ -1,4 +1,4 @@
-#include "game/RecordedMatchOptions.h"
+#include "shell/RecordedMatchOptions.h"
 
 #include "shell/RecordedMatch.h"
 

@@ -13,8 +13,8 @@ namespace brakkafell {
 
 // Plays the computer's seats in the game loop. At the start of a computer
 // seat's turn its player plans in slices of PLAN_SLICE, one slice a tick, so
-// that frames and ticks keep coming; then the driver performs the planned
-// operations through performOperation, as the keys would, one every
+// that frames and ticks keep coming; then the driver hands the planned
+// operations to the game loop, which performs them as the keys' own, one every
 // OPERATION_INTERVAL of wall time (never more than one a tick), waits
 // FIRE_DELAY and fires, once per turn.
 //
@@ -38,7 +38,9 @@ class ComputerTurns {
   // runs (not paused); singleStep: a single step is pending. The players are
   // made at the first tick that sees the match; a seat beyond its number of
   // players plays no part.
-  void tick(World& world, bool running, bool singleStep, Clock::time_point now);
+  // The operation to perform now, if any (never more than one).
+  std::optional<MatchOperation> tick(World& world, bool running, bool singleStep,
+                                     Clock::time_point now);
   // The aim, power and fire keys do nothing while this holds: the seat
   // whose turn it is belongs to the computer.
   bool holdsTheControls(const World& world) const;
@@ -57,9 +59,5 @@ class ComputerTurns {
   Clock::duration sinceLastAction{};
   std::optional<Clock::time_point> lastTick;
 };
-
-// The computer's seats of this run, set from the command line before the
-// game loop starts; without --computer it has none.
-extern ComputerTurns computerTurns;
 
 }  // namespace brakkafell

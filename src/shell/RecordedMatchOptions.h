@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "game/CommandLine.h"
+#include "options/CommandLine.h"
 #include "replay/RecordingProblem.h"
 
 namespace brakkafell {

@@ -1,16 +1,13 @@
-#include "shell/ComputerTurns.h"
-
-#include "shell/Controls.h"
+#include "seats/ComputerTurns.h"
 
 namespace brakkafell {
 
-ComputerTurns computerTurns;
-
 ComputerTurns::ComputerTurns(const ComputerSeats& _seats) : seats(_seats) {}
 
-void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::time_point now) {
+std::optional<MatchOperation> ComputerTurns::tick(World& world, bool running, bool singleStep,
+                                                  Clock::time_point now) {
   if (seats.empty()) {
-    return;
+    return std::nullopt;
   }
   if (!playersMade) {
     for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
@@ -29,12 +26,12 @@ void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::tim
   }
   std::optional<ComputerPlayer>& player = players[seat];
   if (!player || !world.getTank(seat).isAlive()) {
-    return;
+    return std::nullopt;
   }
   if (turnSeat != seat) {
     // The turn begins once the last shell is gone and the seat has not shot.
     if (world.isBulletActive() || world.isShotTaken()) {
-      return;
+      return std::nullopt;
     }
     player->beginTurn(world);
     turnSeat = seat;
@@ -47,10 +44,10 @@ void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::tim
     if (player->plan(PLAN_SLICE)) {
       phase = Phase::Aiming;
     }
-    return;
+    return std::nullopt;
   }
   if (phase == Phase::Fired || !(running || singleStep)) {
-    return;
+    return std::nullopt;
   }
   // The operations up to the first Fire turn the barrel and set the power;
   // anything that acts on the game loop instead (pause, step) is passed over.
@@ -65,16 +62,14 @@ void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::tim
   const Clock::duration wait =
       aimLeft ? Clock::duration(OPERATION_INTERVAL) : Clock::duration(FIRE_DELAY);
   if (running && sinceLastAction < wait) {
-    return;
+    return std::nullopt;
   }
   sinceLastAction = Clock::duration::zero();
   if (aimLeft) {
-    performOperation(operations[next]);
-    ++next;
-  } else {
-    performOperation(MatchOperation::Fire);
-    phase = Phase::Fired;
+    return operations[next++];
   }
+  phase = Phase::Fired;
+  return MatchOperation::Fire;
 }
 
 bool ComputerTurns::holdsTheControls(const World& world) const {

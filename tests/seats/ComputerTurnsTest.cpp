@@ -1,4 +1,4 @@
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,10 @@ class ComputerTurn : public test::ShellWithWorld {
   bool tick(Clock::duration by, bool running = true, bool singleStep = false) {
     now_ += by;
     const bool wasActive = world().isBulletActive();
-    turns_.tick(world(), running, singleStep, now_);
+    if (const std::optional<MatchOperation> operation =
+            turns_.tick(world(), running, singleStep, now_)) {
+      performOperation(*operation);
+    }
     const Aim aim(world().getTank(0));
     const bool fired = !wasActive && world().isBulletActive();
     fires_ += fired ? 1 : 0;

@@ -1,4 +1,4 @@
-#include "game/CommandLine.h"
+#include "options/CommandLine.h"
 
 #include <gtest/gtest.h>
 
