@@ -177,18 +177,18 @@ const Vector WHITE(1, 1, 1);
 // Plays the flight in the air to its end, the display watching.
 void flyOut(World& world, Hud& hud) {
   for (int i = 0; i < 500 && world.getBullet() != nullptr; ++i) {
-    hud.observe(world);
+    hud.beforeStep(world, i);
     world.step();
-    hud.observe(world);
+    hud.afterStep(world, i, 0);
   }
 }
 
 // Steps on until the turn is the seat's.
 void passTo(World& world, Hud& hud, int seat) {
   for (int i = 0; i < 10 && world.getCurrentPlayer() != seat; ++i) {
-    hud.observe(world);
+    hud.beforeStep(world, i);
     world.step();
-    hud.observe(world);
+    hud.afterStep(world, i, 0);
   }
   ASSERT_EQ(world.getCurrentPlayer(), seat);
 }
@@ -232,7 +232,7 @@ class HudLayoutTest : public testing::Test {
 
 TEST_F(HudLayoutTest, AMatchUnderWayShowsWhoseTurnTopLeftAndTheAimAlongTheBottom) {
   std::unique_ptr<World> world = WorldProbe::newSeeded(2, SEED);
-  hud.observe(*world);
+  hud.beforeStep(*world, 0);
   const HudLayout layout = hud.matchLayout(*world, false, false, SIZE, SIZE);
   ASSERT_EQ(layout.texts.size(), 2u);
   const HudText& turn = layout.texts[0];
