@@ -3,6 +3,7 @@
 #include "hud/HudLayout.h"
 #include "hud/ShotWatch.h"
 #include "hud/Typesetter.h"
+#include "world/MatchOnlooker.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -11,7 +12,7 @@ namespace brakkafell {
 // well, in a scalable font sized from the window, on dark plates; the
 // controls panel; each tank's name over it. It reads the match only and
 // changes nothing in it.
-class Hud {
+class Hud : public MatchOnlooker {
  public:
   // How faint a seat's last trail is, and how large its landing point.
   static constexpr double TRAIL_ALPHA = 0.45;
@@ -22,8 +23,11 @@ class Hud {
 
   Hud();
 
-  // Call before and after each step.
-  void observe(const World& world) { watch.observe(world); }
+  // Follows the shots before and after each step.
+  void beforeStep(const World& world, long long /*step*/) override { watch.observe(world); }
+  void afterStep(const World& world, long long /*step*/, int /*previousPlayer*/) override {
+    watch.observe(world);
+  }
   const ShotWatch& shots() const { return watch; }
   // A new match in the same window: nothing of the last one is shown.
   void newMatch() { watch = ShotWatch(); }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
+#include "shell/GameShell.h"
 #include "window/DisplayWatch.h"
 #include "window/WindowIdentity.h"
 #include "window/WindowSystemMessages.h"
@@ -19,7 +21,7 @@ namespace {
 // height, four to three, unless the command line gives its size (GLUT's
 // -geometry).
 void fitWindowToScreen(bool sizeGiven) {
-  if (!hud || sizeGiven) {
+  if (!GameShell::current().showsHud() || sizeGiven) {
     return;
   }
   const int screenWidth = glutGet(GLUT_SCREEN_WIDTH);
@@ -86,7 +88,7 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutKeyboardFunc(keyboard);
   glutTimerFunc(1, timeStep, 1);
   glutMotionFunc(motion);
-  if (hud) {
+  if (GameShell::current().showsHud()) {
     glutSpecialFunc(specialKey);
   }
 

@@ -1,6 +1,8 @@
 // The in-window display's lines and what it follows of the match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "CueRecorder.h"
 #include "HeadlessGL.h"
 #include "WorldProbe.h"
+#include "hud/Hud.h"
 #include "hud/HudText.h"
 #include "hud/ShotWatch.h"
 
@@ -15,6 +18,7 @@ namespace brakkafell {
 namespace {
 
 constexpr std::uint32_t SEED = 1704067201;
+
 
 struct AimCase {
   int turnSteps;  // '6' (negative: '4')
@@ -55,14 +59,38 @@ INSTANTIATE_TEST_SUITE_P(
         AimCase{0, 56, 0, "Turn 0.0\u00B0  Tilt -15.0\u00B0  Power 11/23"},
         AimCase{0, -60, 0, "Turn 0.0\u00B0  Tilt -22.5\u00B0 over the top  Power 11/23"}));
 
+// Where a shot's landing point must be.
+enum class Landing { OnTheGround, WhereTheFuseRanOut, OnGreen, OnRed };
+
 struct ShotCase {
   const char* name;
   // Sets the shot going in the match.
   std::function<void(World&)> shoot;
-  // What the window tells of it, with Red, the shooter, named.
+  Landing landing;
+  // What the window tells of it, with Red, the shooter, named, and how many
+  // of Red's kills were Red itself.
   const char* shown;
   int redSuicides;
 };
+
+// The ground's height under (x, z): the plane of the facet below it.
+double groundHeight(const Terrain& terrain, double x, double z) {
+  const Triangle* facets = terrain.getGrid();
+  for (int i = 0; i < terrain.getGridSize(); ++i) {
+    const std::array<Vector, 3>& v = facets[i].getVertices();
+    const auto side = [x, z](const Vector& a, const Vector& b) {
+      return (b.x - a.x) * (z - a.z) - (b.z - a.z) * (x - a.x);
+    };
+    const double s0 = side(v[0], v[1]);
+    const double s1 = side(v[1], v[2]);
+    const double s2 = side(v[2], v[0]);
+    if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) {
+      const Vector n = (v[1] - v[0]).cross(v[2] - v[0]);
+      return v[0].y - (n.x * (x - v[0].x) + n.z * (z - v[0].z)) / n.y;
+    }
+  }
+  return -1e9;
+}
 
 class ShotOutcome : public testing::TestWithParam<ShotCase> {};
 
@@ -90,15 +118,31 @@ TEST_P(ShotOutcome, IsTheConsolesLine) {
   EXPECT_EQ(outcomeText(*world, watch.outcomeShooter(), watch.outcome()), GetParam().shown);
   EXPECT_EQ(watch.suicides(0), GetParam().redSuicides);
   EXPECT_EQ(watch.suicides(1), 0);
-  // The console counts a suicide among the kills; the window tells it.
-  EXPECT_EQ(killsText(*world, 0, watch.suicides(0)),
-            GetParam().redSuicides > 0 ? "Red: 0 kills, shot itself"
-                                       : "Red: " + std::to_string(world->getKills(0)) +
-                                             (world->getKills(0) == 1 ? " kill" : " kills"));
   ASSERT_TRUE(watch.lastShot(0));
   EXPECT_FALSE(watch.lastShot(1));
-  EXPECT_TRUE(watch.lastShot(0)->landing);
-  EXPECT_GE(static_cast<int>(watch.lastShot(0)->path.size()), steps - 3);
+  const Shot& shot = *watch.lastShot(0);
+  ASSERT_TRUE(shot.landing);
+  EXPECT_GE(static_cast<int>(shot.path.size()), steps - 3);
+  const Vector& at = *shot.landing;
+  switch (GetParam().landing) {
+    case Landing::OnTheGround: {
+      // Where the shell met the ground, within its radius above it: not
+      // where the last step would have taken it, under the ground.
+      const double above = at.y - groundHeight(world->getTerrain(), at.x, at.z);
+      EXPECT_GE(above, -1e-9);
+      EXPECT_LE(above, 3 * Bullet::BULLET_RADIUS);
+      break;
+    }
+    case Landing::WhereTheFuseRanOut:
+      EXPECT_EQ(at, shot.path.back());
+      break;
+    case Landing::OnGreen:
+      EXPECT_EQ(at, world->getTank(1).getLoc());
+      break;
+    case Landing::OnRed:
+      EXPECT_EQ(at, world->getTank(0).getLoc());
+      break;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,13 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
                                w.upTheta();
                                w.fire();
                              },
-                             "Red: Whiff!", 0},
+                             Landing::OnTheGround, "Red: Whiff!", 0},
                     // Far beside the ground, falling for good.
                     ShotCase{"FuseOut",
                              [](World& w) {
                                WorldProbe::launch(w, Bullet(Vector(-40, 20, -40), Vector(0, 0, 0)));
                              },
-                             "Red: Bullet's fuse ran out of time.", 0},
+                             Landing::WhereTheFuseRanOut, "Red: Bullet's fuse ran out of time.", 0},
                     // Just above Green, coming down on it.
                     ShotCase{"OnGreen",
                              [](World& w) {
@@ -126,11 +170,37 @@ INSTANTIATE_TEST_SUITE_P(
                                WorldProbe::launch(
                                    w, Bullet(green + Vector(0, 1.5, 0), Vector(0, -0.1, 0)));
                              },
-                             "Red has killed Green!", 0},
-                    // Fired with the starting aim: straight up and back down.
-                    ShotCase{"OnRedItself", [](World& w) { w.fire(); },
-                             "Red has committed suicide!", 1}),
+                             Landing::OnGreen, "Red has killed Green!", 0},
+                    // Red's own shell coming down on Red: the console's
+                    // suicide line, not a kill's.
+                    ShotCase{"OnItsShooter",
+                             [](World& w) {
+                               const Vector red = w.getTank(0).getLoc();
+                               WorldProbe::launch(
+                                   w, Bullet(red + Vector(0, 1.5, 0), Vector(0, -0.1, 0)));
+                             },
+                             Landing::OnRed, "Red has committed suicide!", 1}),
     [](const testing::TestParamInfo<ShotCase>& each) { return each.param.name; });
+
+
+// The console counts a tank that shot itself among its shooter's kills; the
+// window tells the suicide apart.
+TEST(HudKillsText, CountsOneKillOtherNumbersAndASuicide) {
+  test::HeadlessGL gl;
+  BRAKKAFELL_REQUIRE_GL(gl);
+  test::CueRecorder cues;
+  test::ConsoleCapture console;
+  std::unique_ptr<World> world = WorldProbe::newSeeded(2, SEED);
+  EXPECT_EQ(killsText(*world, 0, 0), "Red: 0 kills");
+  const Vector green = world->getTank(1).getLoc();
+  WorldProbe::launch(*world, Bullet(green + Vector(0, 1.5, 0), Vector(0, -0.1, 0)));
+  for (int i = 0; i < 500 && world->getBullet() != nullptr; ++i) {
+    world->step();
+  }
+  EXPECT_EQ(killsText(*world, 0, 0), "Red: 1 kill");
+  EXPECT_EQ(killsText(*world, 0, 1), "Red: 0 kills, shot itself");
+  EXPECT_EQ(winnerText(*world), "Red is the winner!");
+}
 
 }  // namespace
 }  // namespace brakkafell
