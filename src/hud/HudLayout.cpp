@@ -41,7 +41,18 @@ void shift(Plate& plate, int dx, int dy) {
   }
 }
 
+// A box of the size in the middle of the field.
+Box centred(const Box& field, int width, int height) {
+  const int left = field.left + (field.width() - width) / 2;
+  const int bottom = field.bottom + (field.height() - height) / 2;
+  return Box{left, bottom, left + width, bottom + height};
+}
+
 }  // namespace
+
+int HudLayout::spacing(int size) const {
+  return std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
+}
 
 int HudLayout::baseSize(int width, int height) {
   return std::clamp(std::min(height / 24, width / 28), MIN_SIZE + 3, MAX_SIZE);
@@ -253,8 +264,7 @@ std::optional<Plate> HudLayout::controlsPanel(const MatchView& view, const Box& 
   int keyWidth = 0;
   for (; size >= MIN_SIZE; --size) {
     const int pad = padding(size);
-    const int line =
-        std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
+    const int line = spacing(size);
     const int titleSize = size * 6 / 5;
     keyWidth = 0;
     int actionWidth = 0;
@@ -278,15 +288,13 @@ std::optional<Plate> HudLayout::controlsPanel(const MatchView& view, const Box& 
     return std::nullopt;
   }
   const int pad = padding(size);
-  const int line =
-      std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
+  const int line = spacing(size);
   const int titleSize = size * 6 / 5;
   const FontFace::Metrics regular = type.metrics(size, false);
   Plate panel;
   panel.fill = PLATE;
-  const int left = field.left + (field.width() - width) / 2;
-  const int bottom = field.bottom + (field.height() - height) / 2;
-  panel.box = Box{left, bottom, left + width, bottom + height};
+  panel.box = centred(field, width, height);
+  const int left = panel.box.left;
   int y = panel.box.top - pad - type.metrics(titleSize, true).ascent;
   panel.runs.push_back(type.run(title, titleSize, true, left + size, y, WHITE));
   y -= type.metrics(titleSize, true).descent + pad + regular.ascent;
@@ -314,8 +322,7 @@ std::optional<Plate> HudLayout::resultPanel(const MatchView& view, const Box& fi
   const int lines = static_cast<int>(view.scores.size()) + (view.endHint.empty() ? 0 : 1);
   for (; size >= MIN_SIZE; --size) {
     const int pad = padding(size);
-    const int line =
-        std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
+    const int line = spacing(size);
     const FontFace::Metrics bold = type.metrics(size, true);
     int inner = type.width(view.winner, size, true) + size;
     for (const auto& [text, colour] : view.scores) {
@@ -332,15 +339,13 @@ std::optional<Plate> HudLayout::resultPanel(const MatchView& view, const Box& fi
     return std::nullopt;
   }
   const int pad = padding(size);
-  const int line =
-      std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
+  const int line = spacing(size);
   const FontFace::Metrics bold = type.metrics(size, true);
   const FontFace::Metrics regular = type.metrics(size, false);
   Plate panel;
   panel.fill = PLATE;
-  const int left = field.left + (field.width() - width) / 2;
-  const int bottom = field.bottom + (field.height() - height) / 2;
-  panel.box = Box{left, bottom, left + width, bottom + height};
+  panel.box = centred(field, width, height);
+  const int left = panel.box.left;
   const int chipWidth = type.width(view.winner, size, true) + size;
   const int chipTop = panel.box.top - 2 * pad;
   const int chipBottom = chipTop - bold.ascent - bold.descent - pad;

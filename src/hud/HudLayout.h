@@ -82,6 +82,8 @@ class HudLayout {
   HudFrame match(const MatchView& view) const;
 
  private:
+  // From one baseline to the next, for lines in either face.
+  int spacing(int size) const;
   struct Bands {
     Plate top;
     Plate bottom;

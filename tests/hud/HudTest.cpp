@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::uint32_t SEED = 1704067201;
 
-
 struct AimCase {
   int turnSteps;  // '6' (negative: '4')
   int tiltSteps;  // '8' (negative: '2')
@@ -181,7 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              Landing::OnRed, "Red has committed suicide!", 1}),
     [](const testing::TestParamInfo<ShotCase>& each) { return each.param.name; });
-
 
 // The console counts a tank that shot itself among its shooter's kills; the
 // window tells the suicide apart.

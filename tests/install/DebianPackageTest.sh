@@ -26,11 +26,12 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Description)" == "turn-based 3D artillery game for two to eight players"$'\n'* ]] ||
   fail "Description: $(field Description)"
 # Depends as dpkg-shlibdeps computes it from the game's libraries: each one
-# the game links, with the version its symbols need.
+# the game links, with the version its symbols need; and the display's font.
 depends=$(field Depends)
 echo "Depends: $depends"
 for library in 'libglut3\.12 \(>= [0-9.]+\)' 'libglu1-mesa \| libglu1' 'libopengl0' 'libglx0' \
-  'libasound2 \(>= [0-9.]+\)' 'libx11-6' 'libc6 \(>= [0-9.]+\)' 'libstdc\+\+6 \(>= [0-9.]+\)'; do
+  'libasound2 \(>= [0-9.]+\)' 'libx11-6' 'libc6 \(>= [0-9.]+\)' 'libstdc\+\+6 \(>= [0-9.]+\)' \
+  'libfreetype6 \(>= [0-9.]+\)' 'libfontconfig1 \(>= [0-9.]+\)' 'fonts-dejavu-core'; do
   [[ ", $depends," =~ ,\ $library, ]] || fail "Depends lacks $library"
 done
 

@@ -353,11 +353,13 @@ TEST(DisplayWithoutWorld, ShowsTheSkyAloneOrTheQuestion) {
     EXPECT_EQ(test::glutCalls().postRedisplay, 0);
     EXPECT_TRUE(test::glutCalls().spheres.empty());
     EXPECT_EQ(gl.pixel(2, 2), (std::array<std::uint8_t, 4>{166, 191, 255, 0}));
-    // With the display on, the question is asked in the window too.
-    ASSERT_EQ(test::glutCalls().texts.size(), withHud ? 2u : 0u);
-    if (withHud) {
-      EXPECT_EQ(test::glutCalls().texts[0].text, "How many players? Press 2 to 8.");
-    }
+    // With the display on, the question is asked in the window too, on its
+    // dark plate across the middle (in the display's own font, not GLUT's).
+    EXPECT_TRUE(test::glutCalls().texts.empty());
+    GLint view[4];
+    glGetIntegerv(GL_VIEWPORT, view);
+    const std::array<std::uint8_t, 4> middle = gl.pixel(view[2] / 2, view[3] / 2 + 1);
+    EXPECT_EQ(middle[0] != 166, withHud) << int(middle[0]);
   }
   test::resetShell();
 }

@@ -38,6 +38,7 @@ BRAKKAFELL_BUILD_PACKAGES=(
   cmake make g++ pkg-config
   freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libasound2-dev libx11-dev help2man
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
 )
 # What making the Debian package needs besides.
 BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
