@@ -74,6 +74,25 @@ SeatTag project(const Vector& at) {
 
 Hud::Hud() : layout(type) {}
 
+Hud::~Hud() {
+  if (drawnList != 0) {
+    glDeleteLists(drawnList, 1);
+  }
+}
+
+void Hud::beginPicture() const {
+  const Viewport v = viewport();
+  if (!drawnView || drawnView->width != v.width || drawnView->height != v.height) {
+    return;
+  }
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(drawnField.left, drawnField.bottom, drawnField.width(), drawnField.height());
+}
+
+void Hud::endPicture() const {
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void Hud::drawPrompt() const {
   const Viewport v = viewport();
   beginPixels();
@@ -128,8 +147,22 @@ MatchView Hud::view(const World& world, bool paused, bool held, bool again) cons
 
 void Hud::drawMatch(const World& world, bool paused, bool held, bool again) const {
   drawTrails(world);
-  const HudFrame frame = layout.match(view(world, paused, held, again));
+  MatchView now = view(world, paused, held, again);
   beginPixels();
+  if (drawnList != 0 && drawnView && *drawnView == now) {
+    glCallList(drawnList);
+    endPixels();
+    return;
+  }
+  const HudFrame frame = layout.match(now);
+  drawnField = frame.field;
+  // The glyphs' textures are made before the list is: a list would keep
+  // their uploads.
+  type.prepare(frame.plates);
+  if (drawnList == 0) {
+    drawnList = glGenLists(1);
+  }
+  glNewList(drawnList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);
   for (const Marker& marker : frame.markers) {
     glColor3d(marker.colour.x, marker.colour.y, marker.colour.z);
@@ -139,6 +172,8 @@ void Hud::drawMatch(const World& world, bool paused, bool held, bool again) cons
   }
   glEnd();
   type.draw(frame.plates);
+  glEndList();
+  drawnView = std::move(now);
   endPixels();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "hud/HudLayout.h"
 #include "hud/ShotWatch.h"
 #include "hud/Typesetter.h"
@@ -22,6 +24,9 @@ class Hud : public MatchOnlooker {
   static constexpr double MARKER_LIFT = 0.45;
 
   Hud();
+  ~Hud() override;
+  Hud(const Hud&) = delete;
+  Hud& operator=(const Hud&) = delete;
 
   // Follows the shots before and after each step.
   void beforeStep(const World& world, long long /*step*/) override { watch.observe(world); }
@@ -37,6 +42,12 @@ class Hud : public MatchOnlooker {
   void showControls() { controls = true; }
   void hideControls() { controls = false; }
   bool controlsShown() const { return controls; }
+
+  // Around the picture of the match: it is drawn only where the last
+  // frame's bands left it in view (they cover the rest, opaque), in a window
+  // of the same size.
+  void beginPicture() const;
+  void endPicture() const;
 
   // The question of the prompt, over the sky.
   void drawPrompt() const;
@@ -55,6 +66,11 @@ class Hud : public MatchOnlooker {
   Typesetter type;
   HudLayout layout;
   bool controls = true;
+  // The last frame's view and the display list that draws its plates: a
+  // frame like the last one (the usual case: nothing moved) only calls it.
+  mutable std::optional<MatchView> drawnView;
+  mutable unsigned drawnList = 0;
+  mutable Box drawnField;
 };
 
 }  // namespace brakkafell

@@ -50,6 +50,33 @@ Box centred(const Box& field, int width, int height) {
 
 }  // namespace
 
+bool MatchView::operator==(const MatchView& o) const {
+  const auto sameColour = [](const Vector& a, const Vector& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+  };
+  if (width != o.width || height != o.height || turn != o.turn ||
+      !sameColour(turnColour, o.turnColour) || over != o.over || outcome != o.outcome ||
+      paused != o.paused || aim != o.aim || controls != o.controls || result != o.result ||
+      winner != o.winner || !sameColour(winnerColour, o.winnerColour) || endHint != o.endHint ||
+      tags.size() != o.tags.size() || scores.size() != o.scores.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const SeatTag& a = tags[i];
+    const SeatTag& b = o.tags[i];
+    if (a.name != b.name || !sameColour(a.colour, b.colour) || a.current != b.current ||
+        a.inFront != b.inFront || a.x != b.x || a.y != b.y) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    if (scores[i].first != o.scores[i].first || !sameColour(scores[i].second, o.scores[i].second)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 int HudLayout::spacing(int size) const {
   return std::max(type.metrics(size, false).lineHeight, type.metrics(size, true).lineHeight);
 }
@@ -374,6 +401,7 @@ HudFrame HudLayout::match(const MatchView& view) const {
   HudFrame frame;
   Bands b = bands(view);
   const Box field{0, view.result ? 0 : b.bottom.box.top, view.width, b.top.box.bottom};
+  frame.field = field;
   const std::optional<Plate> panel = view.result     ? resultPanel(view, field)
                                      : view.controls ? controlsPanel(view, field)
                                                      : std::nullopt;

@@ -42,6 +42,9 @@ struct MatchView {
   std::vector<std::pair<std::string, Vector>> scores;
   // How the held match goes on; empty until it is held.
   std::string endHint;
+
+  bool operator==(const MatchView& other) const;
+  bool operator!=(const MatchView& other) const { return !(*this == other); }
 };
 
 // A filled triangle, in window pixels.
@@ -51,6 +54,8 @@ struct Marker {
 };
 
 struct HudFrame {
+  // What the opaque bands leave of the window: the picture shows only here.
+  Box field;
   // Drawn first: the current tank's pointer, under every plate.
   std::vector<Marker> markers;
   // In order, each over the ones before it.

@@ -34,21 +34,78 @@ TextRun Typesetter::run(const std::string& text, int size, bool boldFace, int x,
   return r;
 }
 
-void Typesetter::draw(const std::vector<Plate>& plates) const {
+void Typesetter::prepare(const std::vector<Plate>& plates) const {
   for (const Plate& plate : plates) {
-    glColor3d(plate.fill.x, plate.fill.y, plate.fill.z);
-    glRecti(plate.box.left, plate.box.bottom, plate.box.right, plate.box.top);
-    for (const auto& [box, colour] : plate.swatches) {
-      glColor3d(colour.x, colour.y, colour.z);
-      glRecti(box.left, box.bottom, box.right, box.top);
-    }
     for (const TextRun& r : plate.runs) {
       if (const FontFace* f = face(r.bold)) {
-        glColor3d(r.colour.x, r.colour.y, r.colour.z);
-        f->draw(r.text, r.size, r.x, r.baseline);
+        f->prepare(r.text, r.size);
       }
     }
   }
+}
+
+// A plate's rectangles in one batch, then its lines a batch per face: a
+// frame is a few dozen draws, whatever it writes.
+void Typesetter::draw(const std::vector<Plate>& plates) const {
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  const auto rectangle = [](const Box& b, const Vector& c) {
+    glColor3d(c.x, c.y, c.z);
+    glVertex2i(b.left, b.bottom);
+    glVertex2i(b.right, b.bottom);
+    glVertex2i(b.right, b.top);
+    glVertex2i(b.left, b.top);
+  };
+  for (const Plate& plate : plates) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBegin(GL_QUADS);
+    rectangle(plate.box, plate.fill);
+    for (const auto& [box, colour] : plate.swatches) {
+      rectangle(box, colour);
+    }
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    for (const bool boldFace : {false, true}) {
+      const FontFace* f = face(boldFace);
+      if (f == nullptr) {
+        continue;
+      }
+      unsigned bound = 0;
+      bool open = false;
+      for (const TextRun& r : plate.runs) {
+        if (r.bold != boldFace) {
+          continue;
+        }
+        const unsigned page = f->prepare(r.text, r.size);
+        if (page != bound || page == 0) {
+          if (open) {
+            glEnd();
+            open = false;
+          }
+          if (page == 0) {
+            // Glyphs on several pages (or none): the line on its own.
+            glColor3d(r.colour.x, r.colour.y, r.colour.z);
+            f->draw(r.text, r.size, r.x, r.baseline);
+            bound = 0;
+            continue;
+          }
+          glBindTexture(GL_TEXTURE_2D, page);
+          bound = page;
+          glBegin(GL_QUADS);
+          open = true;
+        }
+        glColor3d(r.colour.x, r.colour.y, r.colour.z);
+        f->emit(r.text, r.size, r.x, r.baseline);
+      }
+      if (open) {
+        glEnd();
+      }
+    }
+  }
+  glPopAttrib();
 }
 
 }  // namespace brakkafell

@@ -23,6 +23,9 @@ class Typesetter {
   TextRun run(const std::string& text, int size, bool boldFace, int x, int baseline,
               const Vector& colour) const;
 
+  // Makes the textures of every glyph the plates' lines use, so that drawing
+  // them makes none (a display list may record the drawing).
+  void prepare(const std::vector<Plate>& plates) const;
   // Draws the plates in order, each over the ones before it, in window
   // pixels (the caller has set up the projection).
   void draw(const std::vector<Plate>& plates) const;

@@ -177,8 +177,12 @@ void GameShell::display() const {
   }
   view.place();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (hud) {
+    hud->beginPicture();
+  }
   GameWorld->display();
   if (hud) {
+    hud->endPicture();
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value(), canPlayAgain());
   }
   glutSwapBuffers();

@@ -14,7 +14,9 @@ namespace {
 
 // The glyphs of this many pixel sizes are kept; a window resized through
 // many sizes starts the cache afresh rather than growing it for good.
-constexpr std::size_t MOST_SIZES = 6;
+constexpr std::size_t MOST_SIZES = 12;
+// The side of an atlas page, in texels.
+constexpr int PAGE_SIZE = 1024;
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
 // The code points of a UTF-8 line; a malformed byte stands for U+FFFD.
@@ -117,11 +119,16 @@ FontFace::FontFace(std::unique_ptr<Library> library, std::string file)
     : freetype(std::move(library)), path(std::move(file)) {}
 
 FontFace::~FontFace() {
-  for (auto& [key, each] : glyphs) {
-    if (each.texture != 0) {
-      glDeleteTextures(1, &each.texture);
-    }
+  forget();
+}
+
+void FontFace::forget() const {
+  for (const Page& page : pages) {
+    glDeleteTextures(1, &page.texture);
   }
+  pages.clear();
+  glyphs.clear();
+  sizes.clear();
 }
 
 void FontFace::select(int pixelSize) const {
@@ -154,13 +161,7 @@ FontFace::Glyph& FontFace::glyph(char32_t code, int pixelSize) const {
     return known->second;
   }
   if (sizes.size() > MOST_SIZES && sizes.find(pixelSize) == sizes.end()) {
-    for (auto& [each, cached] : glyphs) {
-      if (cached.texture != 0) {
-        glDeleteTextures(1, &cached.texture);
-      }
-    }
-    glyphs.clear();
-    sizes.clear();
+    forget();
   }
   metrics(pixelSize);
   select(pixelSize);
@@ -190,23 +191,57 @@ void FontFace::texture(Glyph& made, char32_t code, int pixelSize) const {
     return;
   }
   // The coverage as the alpha of a white texel: the current colour then
-  // tints it (GL_MODULATE).
-  std::vector<unsigned char> texels(static_cast<std::size_t>(made.width * made.height * 2), 255);
+  // tints it (GL_MODULATE). A texel of space around each glyph keeps its
+  // neighbours' edges out of it.
+  const int w = made.width + 2;
+  const int h = made.height + 2;
+  if (w > PAGE_SIZE || h > PAGE_SIZE) {
+    return;
+  }
+  std::vector<unsigned char> texels(static_cast<std::size_t>(w * h * 2), 0);
+  for (int i = 0; i < w * h; ++i) {
+    texels[static_cast<std::size_t>(i * 2)] = 255;
+  }
   for (int row = 0; row < made.height; ++row) {
     for (int column = 0; column < made.width; ++column) {
-      texels[static_cast<std::size_t>((row * made.width + column) * 2 + 1)] =
+      texels[static_cast<std::size_t>(((row + 1) * w + column + 1) * 2 + 1)] =
           bitmap.buffer[row * bitmap.pitch + column];
     }
   }
-  glGenTextures(1, &made.texture);
-  glBindTexture(GL_TEXTURE_2D, made.texture);
+  if (!pages.empty() && pages.back().x + w > PAGE_SIZE) {
+    Page& page = pages.back();
+    page.x = 0;
+    page.y += page.rowHeight;
+    page.rowHeight = 0;
+  }
+  if (pages.empty() || pages.back().y + h > PAGE_SIZE) {
+    Page page;
+    glGenTextures(1, &page.texture);
+    glBindTexture(GL_TEXTURE_2D, page.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const std::vector<unsigned char> clear(static_cast<std::size_t>(PAGE_SIZE * PAGE_SIZE * 2), 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, PAGE_SIZE, PAGE_SIZE, 0, GL_LUMINANCE_ALPHA,
+                 GL_UNSIGNED_BYTE, clear.data());
+    pages.push_back(page);
+  }
+  Page& page = pages.back();
+  glBindTexture(GL_TEXTURE_2D, page.texture);
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, made.width, made.height, 0, GL_LUMINANCE_ALPHA,
-               GL_UNSIGNED_BYTE, texels.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, page.x, page.y, w, h, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                  texels.data());
+  glPopClientAttrib();
+  const float side = PAGE_SIZE;
+  made.page = page.texture;
+  made.u0 = static_cast<float>(page.x + 1) / side;
+  made.v0 = static_cast<float>(page.y + 1) / side;
+  made.u1 = static_cast<float>(page.x + 1 + made.width) / side;
+  made.v1 = static_cast<float>(page.y + 1 + made.height) / side;
+  page.x += w;
+  page.rowHeight = std::max(page.rowHeight, h);
 }
 
 int FontFace::width(const std::string& text, int pixelSize) const {
@@ -217,38 +252,82 @@ int FontFace::width(const std::string& text, int pixelSize) const {
   return total;
 }
 
-void FontFace::draw(const std::string& text, int pixelSize, int x, int y) const {
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_PIXEL_MODE_BIT);
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  int pen = x;
+unsigned FontFace::prepare(const std::string& text, int pixelSize) const {
+  unsigned page = 0;
+  bool several = false;
   for (const char32_t code : codePoints(text)) {
     Glyph& each = glyph(code, pixelSize);
     if (!each.textured) {
       texture(each, code, pixelSize);
     }
-    if (each.texture != 0) {
+    if (each.page != 0) {
+      several = several || (page != 0 && page != each.page);
+      page = each.page;
+    }
+  }
+  return several ? 0 : page;
+}
+
+void FontFace::emit(const std::string& text, int pixelSize, int x, int y) const {
+  int pen = x;
+  for (const char32_t code : codePoints(text)) {
+    const Glyph& each = glyph(code, pixelSize);
+    if (each.page != 0) {
       const int left = pen + each.left;
       const int top = y + each.top;
-      glBindTexture(GL_TEXTURE_2D, each.texture);
-      glBegin(GL_QUADS);
-      glTexCoord2i(0, 0);
+      glTexCoord2f(each.u0, each.v0);
       glVertex2i(left, top);
-      glTexCoord2i(0, 1);
+      glTexCoord2f(each.u0, each.v1);
       glVertex2i(left, top - each.height);
-      glTexCoord2i(1, 1);
+      glTexCoord2f(each.u1, each.v1);
       glVertex2i(left + each.width, top - each.height);
-      glTexCoord2i(1, 0);
+      glTexCoord2f(each.u1, each.v0);
       glVertex2i(left + each.width, top);
-      glEnd();
     }
     pen += each.advance;
   }
-  glPopClientAttrib();
-  glPopAttrib();
+}
+
+void FontFace::draw(const std::string& text, int pixelSize, int x, int y) const {
+  int pen = x;
+  unsigned bound = 0;
+  bool drawing = false;
+  for (const char32_t code : codePoints(text)) {
+    Glyph& each = glyph(code, pixelSize);
+    if (!each.textured) {
+      if (drawing) {
+        glEnd();
+        drawing = false;
+      }
+      texture(each, code, pixelSize);
+      bound = 0;
+    }
+    if (each.page != 0) {
+      if (each.page != bound) {
+        if (drawing) {
+          glEnd();
+        }
+        glBindTexture(GL_TEXTURE_2D, each.page);
+        bound = each.page;
+        glBegin(GL_QUADS);
+        drawing = true;
+      }
+      const int left = pen + each.left;
+      const int top = y + each.top;
+      glTexCoord2f(each.u0, each.v0);
+      glVertex2i(left, top);
+      glTexCoord2f(each.u0, each.v1);
+      glVertex2i(left, top - each.height);
+      glTexCoord2f(each.u1, each.v1);
+      glVertex2i(left + each.width, top - each.height);
+      glTexCoord2f(each.u1, each.v0);
+      glVertex2i(left + each.width, top);
+    }
+    pen += each.advance;
+  }
+  if (drawing) {
+    glEnd();
+  }
 }
 
 }  // namespace brakkafell

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace brakkafell {
 
@@ -32,8 +33,15 @@ class FontFace {
   Metrics metrics(int pixelSize) const;
   // The advance of the whole line, in pixels.
   int width(const std::string& text, int pixelSize) const;
+  // Makes the textures of the line's glyphs, as drawing would, and gives
+  // the one texture they all lie in (0 when they need several, or none).
+  unsigned prepare(const std::string& text, int pixelSize) const;
+  // The line's glyphs as quads, inside a glBegin(GL_QUADS) with the texture
+  // prepare gave bound.
+  void emit(const std::string& text, int pixelSize, int x, int y) const;
   // Draws the line in the current colour, its baseline's left end at (x, y)
-  // in window pixels (y up), with blending and texturing as it needs them.
+  // in window pixels (y up). The caller enables 2D texturing and blending
+  // (GL_MODULATE, source alpha) around its lines.
   void draw(const std::string& text, int pixelSize, int x, int y) const;
 
  private:
@@ -43,9 +51,19 @@ class FontFace {
     int top = 0;
     int width = 0;
     int height = 0;
-    // Made on first draw; 0 for a glyph without pixels (a space).
-    unsigned texture = 0;
+    // Where its pixels lie: a page of the atlas (0 for a glyph without
+    // pixels, a space) and the texture coordinates of its corners. Made on
+    // first draw.
+    unsigned page = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     bool textured = false;
+  };
+  // A texture the glyphs are packed into, row by row.
+  struct Page {
+    unsigned texture = 0;
+    int x = 0;
+    int y = 0;
+    int rowHeight = 0;
   };
   struct Library;
 
@@ -53,11 +71,13 @@ class FontFace {
   Glyph& glyph(char32_t code, int pixelSize) const;
   void select(int pixelSize) const;
   void texture(Glyph& glyph, char32_t code, int pixelSize) const;
+  void forget() const;
 
   std::unique_ptr<Library> freetype;
   std::string path;
   mutable int selectedSize = 0;
   mutable std::map<std::pair<int, char32_t>, Glyph> glyphs;
+  mutable std::vector<Page> pages;
   mutable std::map<int, Metrics> sizes;
 };
 
