@@ -80,13 +80,11 @@ Hud::~Hud() {
   }
 }
 
-void Hud::beginPicture() const {
-  const Viewport v = viewport();
-  if (!drawnView || drawnView->width != v.width || drawnView->height != v.height) {
-    return;
-  }
+void Hud::beginPicture(const World& world, bool paused, bool held, bool again) const {
+  update(world, paused, held, again);
+  const Box& field = drawnFrame.field;
   glEnable(GL_SCISSOR_TEST);
-  glScissor(drawnField.left, drawnField.bottom, drawnField.width(), drawnField.height());
+  glScissor(field.left, field.bottom, field.width(), field.height());
 }
 
 void Hud::endPicture() const {
@@ -145,35 +143,42 @@ MatchView Hud::view(const World& world, bool paused, bool held, bool again) cons
   return m;
 }
 
+void Hud::update(const World& world, bool paused, bool held, bool again) const {
+  MatchView now = view(world, paused, held, again);
+  if (!drawnView || *drawnView != now) {
+    drawnFrame = layout.match(now);
+    drawnView = std::move(now);
+    listCurrent = false;
+  }
+}
+
 void Hud::drawMatch(const World& world, bool paused, bool held, bool again) const {
   drawTrails(world);
-  MatchView now = view(world, paused, held, again);
+  update(world, paused, held, again);
   beginPixels();
-  if (drawnList != 0 && drawnView && *drawnView == now) {
+  if (drawnList != 0 && listCurrent) {
     glCallList(drawnList);
     endPixels();
     return;
   }
-  const HudFrame frame = layout.match(now);
-  drawnField = frame.field;
   // The glyphs' textures are made before the list is: a list would keep
   // their uploads.
-  type.prepare(frame.plates);
+  type.prepare(drawnFrame.plates);
   if (drawnList == 0) {
     drawnList = glGenLists(1);
   }
   glNewList(drawnList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);
-  for (const Marker& marker : frame.markers) {
+  for (const Marker& marker : drawnFrame.markers) {
     glColor3d(marker.colour.x, marker.colour.y, marker.colour.z);
     for (int i = 0; i < 6; i += 2) {
       glVertex2d(marker.points[i], marker.points[i + 1]);
     }
   }
   glEnd();
-  type.draw(frame.plates);
+  type.draw(drawnFrame.plates);
   glEndList();
-  drawnView = std::move(now);
+  listCurrent = true;
   endPixels();
 }
 

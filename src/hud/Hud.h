@@ -43,10 +43,10 @@ class Hud : public MatchOnlooker {
   void hideControls() { controls = false; }
   bool controlsShown() const { return controls; }
 
-  // Around the picture of the match: it is drawn only where the last
-  // frame's bands left it in view (they cover the rest, opaque), in a window
-  // of the same size.
-  void beginPicture() const;
+  // Around the picture of the match, with the camera in force: it is drawn
+  // only where this frame's bands leave it in view (they cover the rest,
+  // opaque). The same arguments as drawMatch's.
+  void beginPicture(const World& world, bool paused, bool held, bool again) const;
   void endPicture() const;
 
   // The question of the prompt, over the sky.
@@ -61,6 +61,8 @@ class Hud : public MatchOnlooker {
  private:
   void drawTrails(const World& world) const;
   MatchView view(const World& world, bool paused, bool held, bool again) const;
+  // Lays the frame out unless it is the last one again.
+  void update(const World& world, bool paused, bool held, bool again) const;
 
   ShotWatch watch;
   Typesetter type;
@@ -69,8 +71,9 @@ class Hud : public MatchOnlooker {
   // The last frame's view and the display list that draws its plates: a
   // frame like the last one (the usual case: nothing moved) only calls it.
   mutable std::optional<MatchView> drawnView;
+  mutable HudFrame drawnFrame;
   mutable unsigned drawnList = 0;
-  mutable Box drawnField;
+  mutable bool listCurrent = false;
 };
 
 }  // namespace brakkafell

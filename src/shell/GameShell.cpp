@@ -178,7 +178,7 @@ void GameShell::display() const {
   view.place();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (hud) {
-    hud->beginPicture();
+    hud->beginPicture(*GameWorld, !again, heldExitStatus.has_value(), canPlayAgain());
   }
   GameWorld->display();
   if (hud) {
