@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "replay/MatchChecksum.h"
+#include "replay/MatchRules.h"
 #include "replay/RecordingFormat.h"
 #include "replay/RecordingReader.h"
 #include "replay/ReplayStatus.h"
@@ -60,6 +61,7 @@ std::unique_ptr<MatchRecorder> MatchRecorder::create(const std::string& path,
   }
   recorder->line(std::string(RecordingFormat::NAME) + " " + number(RecordingFormat::VERSION));
   recorder->line("game " BRAKKAFELL_VERSION);
+  recorder->line("rules " + number(MatchRules::CURRENT));
   if (computer) {
     recorder->line("computer " + RecordingFormat::field(*computer));
   }

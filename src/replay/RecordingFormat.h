@@ -12,8 +12,9 @@ namespace brakkafell {
 
 // The text format of a recorded match, one line per fact (see the README):
 //
-//   brakkafell-match 1
+//   brakkafell-match 2
 //   game 1.0.0
+//   rules 1                 the rules of the match (MatchRules); from version 2
 //   computer 1:2            only when --computer was given
 //   prompts 1
 //   players 2
@@ -27,7 +28,11 @@ namespace brakkafell {
 // prompts line; a closed window ends with "end STEP closed HEX".
 struct RecordingFormat {
   static constexpr std::string_view NAME = "brakkafell-match";
-  static constexpr int VERSION = 1;
+  static constexpr int VERSION = 2;
+  // The first version with a rules line; before it, every recording's
+  // rules are MatchRules::FIRST.
+  static constexpr int RULES_SINCE = 2;
+  static constexpr int MAX_RULES = 1000000;
   // Caps on what a reader takes from a file: a longer line or a larger file
   // is refused rather than read.
   static constexpr std::size_t MAX_LINE = 256;
