@@ -4,14 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "computer/ComputerSeats.h"
 #include "game/StandardStreams.h"
 #include "options/CommandLine.h"
-#include "seats/ComputerTurns.h"
 #include "shell/ConsoleLine.h"
 #include "shell/GameLoop.h"
+#include "shell/GameShell.h"
 #include "shell/Help.h"
-#include "shell/RecordedMatchOptions.h"
 #include "sound/SoundCue.h"
 #include "window/GameWindow.h"
 
@@ -31,16 +29,8 @@ int main(int argc, char** argv) {
     std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
     return brakkafell::USAGE_STATUS;
   }
-  if (options.computer) {
-    brakkafell::ComputerSeats seats;
-    if (const std::optional<std::string> refusal =
-            brakkafell::ComputerSeats::parse(*options.computer, seats)) {
-      std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
-      return brakkafell::USAGE_STATUS;
-    }
-    brakkafell::computerTurns = brakkafell::ComputerTurns(seats);
-  }
-  if (const auto problem = brakkafell::openRecordedMatch(options)) {
+  brakkafell::GameShell& shell = brakkafell::GameShell::current();
+  if (const auto problem = shell.open(options)) {
     std::cout << problem->line << std::endl;
     return problem->status;
   }
@@ -51,7 +41,7 @@ int main(int argc, char** argv) {
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
   if (options.hud) {
-    brakkafell::showHud();
+    shell.showHud();
   }
   if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);

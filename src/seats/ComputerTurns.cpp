@@ -1,11 +1,13 @@
 #include "seats/ComputerTurns.h"
 
+#include "seats/MatchControls.h"
+
 namespace brakkafell {
 
 ComputerTurns::ComputerTurns(const ComputerSeats& _seats) : seats(_seats) {}
 
-std::optional<MatchOperation> ComputerTurns::tick(World& world, bool running, bool singleStep,
-                                                  Clock::time_point now) {
+std::optional<MatchOperation> ComputerTurns::nextOperation(World& world, bool running,
+                                                           bool singleStep, Clock::time_point now) {
   if (seats.empty()) {
     return std::nullopt;
   }
@@ -72,8 +74,16 @@ std::optional<MatchOperation> ComputerTurns::tick(World& world, bool running, bo
   return MatchOperation::Fire;
 }
 
-bool ComputerTurns::holdsTheControls(const World& world) const {
-  return seats.levelOf(world.getCurrentPlayer()).has_value();
+bool ComputerTurns::drives(int seat) const {
+  return seats.levelOf(seat).has_value();
+}
+
+bool ComputerTurns::tick(World& world, Clock::time_point now, MatchControls& controls) {
+  if (const std::optional<MatchOperation> operation =
+          nextOperation(world, controls.running(), controls.singleStepPending(), now)) {
+    controls.hand(*this, *operation);
+  }
+  return true;
 }
 
 }  // namespace brakkafell

@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
 #include "window/DisplayWatch.h"
 #include "window/WindowIdentity.h"

@@ -18,7 +18,7 @@ set(below_computer geometry sound draw terrain combatants world)
 set(below_replay geometry sound draw terrain combatants world)
 set(below_hud geometry sound draw terrain combatants world)
 set(below_options "")
-set(below_seats geometry sound draw terrain combatants world computer)
+set(below_seats geometry sound draw terrain combatants world computer replay)
 set(below_shell geometry sound draw terrain combatants world computer replay hud options seats)
 set(below_window geometry sound draw terrain combatants world computer replay hud options seats
     shell)
