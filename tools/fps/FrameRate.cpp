@@ -1,5 +1,6 @@
 // Measures the game's frame against the floors beneath it, in the game's own
-// 400 x 400 window with a two-player match waiting for Red's shot. All
+// 400 x 400 window with a match of two players and one of eight, each waiting
+// for Red's shot (tanks placed from a fixed seed, so every run draws alike). All
 // variants run in this one process, interleaved round after round, so that
 // whatever else the machine does hits them alike; what is worth comparing is
 // their ratios, not the absolute rates. Nothing is printed while measuring.
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -65,8 +67,20 @@ void drawGround(bool fromList) {
   brakkafell::endGroundTexture();
 }
 
+// Placed from a fixed seed, so every run (and --pictures) draws the same tanks.
+constexpr std::uint32_t PLACEMENT_SEED = 1;
+
+// The eight-player match, swapped in as the game's for its frames.
+std::unique_ptr<brakkafell::World> eightPlayers;
+
 void gameFrame() {
   brakkafell::display();
+}
+
+void gameEightPlayersFrame() {
+  std::swap(brakkafell::GameWorld, eightPlayers);
+  brakkafell::display();
+  std::swap(brakkafell::GameWorld, eightPlayers);
 }
 
 // The game's camera and clear, the ground alone, the swap.
@@ -135,6 +149,7 @@ struct Variant {
 
 enum VariantIndex {
   GAME,
+  GAME_EIGHT,
   GROUND,
   GROUND_LIST,
   CLEAR_SWAP,
@@ -145,6 +160,7 @@ enum VariantIndex {
 
 constexpr std::array<Variant, VARIANT_COUNT> VARIANTS{{
     {"game frame", gameFrame},
+    {"game frame, 8 players", gameEightPlayersFrame},
     {"ground, a primitive per facet", groundImmediateFrame},
     {"ground from a display list", groundListFrame},
     {"clear and swap", clearSwapFrame},
@@ -244,6 +260,7 @@ void report() {
             << "frame time"
             << "CPU time\n";
   printRatio("game frame / ground from a display list", GAME, GROUND_LIST);
+  printRatio("game frame, 8 players / ground from a list", GAME_EIGHT, GROUND_LIST);
   printRatio("game frame / clear and swap", GAME, CLEAR_SWAP);
   printRatio("game frame, spheres from lists / game frame", GAME_SPHERE_LISTS, GAME);
   printRatio("game frame with the display / game frame", GAME_HUD, GAME);
@@ -282,6 +299,69 @@ void measuringDisplay() {
   startSlot();
 }
 
+// --pictures: the game's frame (without the swap) read back from the back
+// buffer, for comparing the drawing of one build with another's byte for byte.
+std::string picturesFolder;
+
+void writePicture(const std::string& name) {
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int width = viewport[2];
+  const int height = viewport[3];
+  brakkafell::placeCamera();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  brakkafell::GameWorld->display();
+  glFinish();
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::ofstream out(picturesFolder + "/" + name + ".ppm", std::ios::binary);
+  out << "P6\n" << width << " " << height << "\n255\n";
+  // PPM runs top to bottom; GL's rows bottom to top.
+  for (int row = height - 1; row >= 0; --row) {
+    out.write(reinterpret_cast<const char*>(rgb.data()) + static_cast<std::size_t>(row) * width * 3,
+              static_cast<std::streamsize>(width) * 3);
+  }
+  std::cout << picturesFolder << "/" << name << ".ppm" << (out ? "" : ": not written") << "\n";
+}
+
+// Both matches as they start, from the starting camera and zoomed out; then
+// with a shell in flight over each, seen from further out.
+void picturesDisplay() {
+  std::ostringstream silenced;
+  std::streambuf* const console = std::cout.rdbuf(silenced.rdbuf());
+  auto both = [&](const std::string& view) {
+    std::cout.rdbuf(console);
+    writePicture("2-players-" + view);
+    std::swap(brakkafell::GameWorld, eightPlayers);
+    writePicture("8-players-" + view);
+    std::swap(brakkafell::GameWorld, eightPlayers);
+    std::cout.rdbuf(silenced.rdbuf());
+  };
+  both("start");
+  for (int k = 0; k < 3; ++k) {
+    brakkafell::keyboard('Z', 0, 0);
+  }
+  both("zoomed-out");
+  for (brakkafell::World* world : {brakkafell::GameWorld.get(), eightPlayers.get()}) {
+    for (int k = 0; k < 20; ++k) {
+      world->upPhi();
+    }
+    for (int k = 0; k < 5; ++k) {
+      world->upPower();
+    }
+    world->fire();
+    for (int k = 0; k < 12; ++k) {
+      world->step();
+    }
+  }
+  both("shell-in-flight");
+  std::cout.rdbuf(console);
+  std::cout << std::flush;
+  std::exit(0);
+}
+
 }  // namespace
 
 // A whole number from low to high, or nothing.
@@ -292,7 +372,15 @@ bool parseWhole(const char* text, long low, long high, long& value) {
 }
 
 int main(int argc, char** argv) {
-  // [rounds [slot milliseconds]]; whatever follows goes to GLUT.
+  // --pictures FOLDER, or [rounds [slot milliseconds]]; whatever follows goes
+  // to GLUT.
+  if (argc > 2 && std::string(argv[1]) == "--pictures") {
+    picturesFolder = argv[2];
+    for (int j = 1; j + 2 <= argc; ++j) {
+      argv[j] = argv[j + 2];
+    }
+    argc -= 2;
+  }
   for (int k = 0; k < 2 && argc > 1 && argv[1][0] != '-'; ++k) {
     long value = 0;
     const bool ok = k == 0 ? parseWhole(argv[1], 1, MAX_ROUNDS, value)
@@ -315,8 +403,10 @@ int main(int argc, char** argv) {
   }
   samples.resize(static_cast<std::size_t>(rounds));
   loadAtStart = loadAverage();
-  brakkafell::openGameWindow(&argc, argv, measuringDisplay);
-  brakkafell::GameWorld = std::make_unique<brakkafell::World>(2);
+  brakkafell::openGameWindow(&argc, argv,
+                             picturesFolder.empty() ? measuringDisplay : picturesDisplay);
+  brakkafell::GameWorld = std::make_unique<brakkafell::World>(2, PLACEMENT_SEED);
+  eightPlayers = std::make_unique<brakkafell::World>(8, PLACEMENT_SEED);
 
   const brakkafell::Terrain& terrain = brakkafell::GameWorld->getTerrain();
   groundList = glGenLists(1);
