@@ -113,4 +113,12 @@ std::array<std::uint8_t, 4> HeadlessGL::pixel(int x, int y) const {
   return rgba;
 }
 
+int HeadlessGL::displayLists() {
+  int count = 0;
+  for (GLuint name = 1; name <= 4096; ++name) {
+    count += glIsList(name) == GL_TRUE ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace brakkafell::test

@@ -29,6 +29,10 @@ class HeadlessGL {
   // One pixel of the framebuffer, (0, 0) at the bottom left, as R, G, B, A.
   std::array<std::uint8_t, 4> pixel(int x, int y) const;
 
+  // How many display lists the context holds among the first names GL hands
+  // out (1 to 4096).
+  static int displayLists();
+
  private:
   bool fail(const std::string& why);
 

@@ -404,15 +404,6 @@ TEST_F(TerrainDrawTest, GeneratingAgainRecompilesTheFacets) {
   expectSamePicture(regenerated, drawnPicture([&] { terrain->draw(); }), "after generate");
 }
 
-// The display lists among the first names GL hands out.
-int displayLists() {
-  int count = 0;
-  for (GLuint name = 1; name <= 4096; ++name) {
-    count += glIsList(name) == GL_TRUE ? 1 : 0;
-  }
-  return count;
-}
-
 // The terrain's GL objects go with it when its context is current; a terrain
 // that outlives its context (as at the game's exit) goes quietly.
 TEST_F(TerrainDrawTest, ReleasesItsListAndTextureOnlyWhileItsContextIsCurrent) {
@@ -420,16 +411,16 @@ TEST_F(TerrainDrawTest, ReleasesItsListAndTextureOnlyWhileItsContextIsCurrent) {
   build(&stone);
   const GLuint texture = terrain->getTexture();
   ASSERT_EQ(glIsTexture(texture), GL_TRUE);
-  ASSERT_EQ(displayLists(), 1);
+  ASSERT_EQ(HeadlessGL::displayLists(), 1);
   terrain.reset();
   EXPECT_EQ(glIsTexture(texture), GL_FALSE);
-  EXPECT_EQ(displayLists(), 0);
+  EXPECT_EQ(HeadlessGL::displayLists(), 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   auto other = std::make_unique<HeadlessGL>(VIEW, VIEW);
   BRAKKAFELL_REQUIRE_GL(*other);
   build(&stone);
-  ASSERT_EQ(displayLists(), 1);
+  ASSERT_EQ(HeadlessGL::displayLists(), 1);
   other.reset();  // no context is current after this
   ASSERT_EQ(glGetString(GL_VERSION), nullptr);
   testing::internal::CaptureStderr();
@@ -443,10 +434,10 @@ TEST_F(TerrainDrawTest, BuildingDrawsNothingAndKeepsOneList) {
   const auto stone = uniformStone(200, 160, 100);
   lookStraightDown();
   EXPECT_EQ(groundPixels(drawnPicture([&] { build(&stone); })), 0);
-  EXPECT_EQ(displayLists(), 1);
+  EXPECT_EQ(HeadlessGL::displayLists(), 1);
   Random::seed(7);
   EXPECT_EQ(groundPixels(drawnPicture([&] { terrain->generate(); })), 0);
-  EXPECT_EQ(displayLists(), 1);
+  EXPECT_EQ(HeadlessGL::displayLists(), 1);
   // And the view does show the ground once it is drawn.
   EXPECT_GT(groundPixels(drawnPicture([&] { terrain->draw(); })), VIEW * VIEW / 10);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -326,8 +327,25 @@ void writePicture(const std::string& name) {
   std::cout << picturesFolder << "/" << name << ".ppm" << (out ? "" : ": not written") << "\n";
 }
 
+// Pans the camera by its keys from where it is to as near target as its
+// steps go.
+void panCamera(brakkafell::Vector& at, const brakkafell::Vector& target) {
+  using brakkafell::OrbitCamera;
+  const auto press = [](double from, double to, unsigned char up, unsigned char down) {
+    const long steps = std::lround((to - from) / OrbitCamera::CAM_INCREMENT);
+    for (long k = 0; k < std::labs(steps); ++k) {
+      brakkafell::keyboard(steps > 0 ? up : down, 0, 0);
+    }
+    return from + static_cast<double>(steps) * OrbitCamera::CAM_INCREMENT;
+  };
+  at.x = press(at.x, target.x, 'a', 'A');
+  at.y = press(at.y, target.y, 's', 'S');
+  at.z = press(at.z, target.z, 'd', 'D');
+}
+
 // Both matches as they start, from the starting camera and zoomed out; then
-// with a shell in flight over each, seen from further out.
+// with a shell in flight over each, seen from further out; then close to the
+// current tank of each, with its bead and the shell.
 void picturesDisplay() {
   std::ostringstream silenced;
   std::streambuf* const console = std::cout.rdbuf(silenced.rdbuf());
@@ -357,7 +375,19 @@ void picturesDisplay() {
     }
   }
   both("shell-in-flight");
+  brakkafell::keyboard('z', 0, 0);
+  brakkafell::keyboard('z', 0, 0);
+  using brakkafell::OrbitCamera;
+  brakkafell::Vector at(OrbitCamera::INIT_CAM_X, OrbitCamera::INIT_CAM_Y, OrbitCamera::INIT_CAM_Z);
+  panCamera(at, brakkafell::GameWorld->getTank(0).getLoc());
   std::cout.rdbuf(console);
+  writePicture("2-players-close");
+  std::swap(brakkafell::GameWorld, eightPlayers);
+  std::cout.rdbuf(silenced.rdbuf());
+  panCamera(at, brakkafell::GameWorld->getTank(0).getLoc());
+  std::cout.rdbuf(console);
+  writePicture("8-players-close");
+  std::swap(brakkafell::GameWorld, eightPlayers);
   std::cout << std::flush;
   std::exit(0);
 }
