@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "SphereLists.h"
 #include "game/GameWindow.h"
 #include "shell/Controls.h"
 #include "shell/GameLoop.h"
@@ -108,12 +107,6 @@ void clearSwapFrame() {
   glutPostRedisplay();
 }
 
-void gameWithSphereListsFrame() {
-  drawSpheresFromLists(true);
-  brakkafell::display();
-  drawSpheresFromLists(false);
-}
-
 // The in-window display as --hud shows it, with Red's last shot on the ground
 // (made in a match of its own, so that the measured one still waits for Red).
 std::unique_ptr<brakkafell::Hud> measuredHud;
@@ -148,16 +141,7 @@ struct Variant {
   void (*frame)();
 };
 
-enum VariantIndex {
-  GAME,
-  GAME_EIGHT,
-  GROUND,
-  GROUND_LIST,
-  CLEAR_SWAP,
-  GAME_SPHERE_LISTS,
-  GAME_HUD,
-  VARIANT_COUNT
-};
+enum VariantIndex { GAME, GAME_EIGHT, GROUND, GROUND_LIST, CLEAR_SWAP, GAME_HUD, VARIANT_COUNT };
 
 constexpr std::array<Variant, VARIANT_COUNT> VARIANTS{{
     {"game frame", gameFrame},
@@ -165,7 +149,6 @@ constexpr std::array<Variant, VARIANT_COUNT> VARIANTS{{
     {"ground, a primitive per facet", groundImmediateFrame},
     {"ground from a display list", groundListFrame},
     {"clear and swap", clearSwapFrame},
-    {"game frame, spheres from lists", gameWithSphereListsFrame},
     {"game frame with the display (--hud)", gameWithHudFrame},
 }};
 
@@ -263,7 +246,6 @@ void report() {
   printRatio("game frame / ground from a display list", GAME, GROUND_LIST);
   printRatio("game frame, 8 players / ground from a list", GAME_EIGHT, GROUND_LIST);
   printRatio("game frame / clear and swap", GAME, CLEAR_SWAP);
-  printRatio("game frame, spheres from lists / game frame", GAME_SPHERE_LISTS, GAME);
   printRatio("game frame with the display / game frame", GAME_HUD, GAME);
   std::cout << std::flush;
 }
