@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "game/GameWindow.h"
-#include "shell/Controls.h"
-#include "shell/GameLoop.h"
+#include "shell/MatchDriver.h"
+#include "shell/OrbitCamera.h"
 #include "terrain/GroundDrawing.h"
+#include "window/GameWindow.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ double cpuSeconds() {
 GLuint groundList = 0;
 
 void drawGround(bool fromList) {
-  const brakkafell::Terrain& terrain = brakkafell::GameWorld->getTerrain();
+  const brakkafell::Terrain& terrain = brakkafell::MatchDriver::world().getTerrain();
   brakkafell::beginGroundTexture(terrain.getTexture());
   if (fromList) {
     glCallList(groundList);
@@ -70,22 +70,28 @@ void drawGround(bool fromList) {
 // Placed from a fixed seed, so every run (and --pictures) draws the same tanks.
 constexpr std::uint32_t PLACEMENT_SEED = 1;
 
-// The eight-player match, swapped in as the game's for its frames.
+// The two-player match is the game's; the eight-player one is put in its
+// place for its own frames.
+brakkafell::World* match = nullptr;
 std::unique_ptr<brakkafell::World> eightPlayers;
 
 void gameFrame() {
-  brakkafell::display();
+  brakkafell::MatchDriver::drawFrame();
+}
+
+void withEightPlayers(void (*draw)()) {
+  eightPlayers = brakkafell::MatchDriver::exchangeWorld(std::move(eightPlayers));
+  draw();
+  eightPlayers = brakkafell::MatchDriver::exchangeWorld(std::move(eightPlayers));
 }
 
 void gameEightPlayersFrame() {
-  std::swap(brakkafell::GameWorld, eightPlayers);
-  brakkafell::display();
-  std::swap(brakkafell::GameWorld, eightPlayers);
+  withEightPlayers(gameFrame);
 }
 
 // The game's camera and clear, the ground alone, the swap.
 void groundFrame(bool fromList) {
-  brakkafell::placeCamera();
+  brakkafell::MatchDriver::placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   drawGround(fromList);
   glutSwapBuffers();
@@ -101,7 +107,7 @@ void groundListFrame() {
 }
 
 void clearSwapFrame() {
-  brakkafell::placeCamera();
+  brakkafell::MatchDriver::placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glutSwapBuffers();
   glutPostRedisplay();
@@ -123,17 +129,17 @@ void prepareHud() {
   shot.upTheta();
   shot.fire();
   for (int i = 0; i < 200 && shot.getCurrentPlayer() == 0; ++i) {
-    measuredHud->observe(shot);
+    measuredHud->beforeStep(shot, i);
     shot.step();
-    measuredHud->observe(shot);
+    measuredHud->afterStep(shot, i + 1, 0);
   }
   std::cout.rdbuf(console);
 }
 
 void gameWithHudFrame() {
-  brakkafell::hud = std::move(measuredHud);
-  brakkafell::display();
-  measuredHud = std::move(brakkafell::hud);
+  measuredHud = brakkafell::MatchDriver::exchangeHud(std::move(measuredHud));
+  brakkafell::MatchDriver::drawFrame();
+  measuredHud = brakkafell::MatchDriver::exchangeHud(std::move(measuredHud));
 }
 
 struct Variant {
@@ -291,9 +297,9 @@ void writePicture(const std::string& name) {
   glGetIntegerv(GL_VIEWPORT, viewport);
   const int width = viewport[2];
   const int height = viewport[3];
-  brakkafell::placeCamera();
+  brakkafell::MatchDriver::placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  brakkafell::GameWorld->display();
+  brakkafell::MatchDriver::world().display();
   glFinish();
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -316,7 +322,7 @@ void panCamera(brakkafell::Vector& at, const brakkafell::Vector& target) {
   const auto press = [](double from, double to, unsigned char up, unsigned char down) {
     const long steps = std::lround((to - from) / OrbitCamera::CAM_INCREMENT);
     for (long k = 0; k < std::labs(steps); ++k) {
-      brakkafell::keyboard(steps > 0 ? up : down, 0, 0);
+      brakkafell::MatchDriver::pressKey(steps > 0 ? up : down);
     }
     return from + static_cast<double>(steps) * OrbitCamera::CAM_INCREMENT;
   };
@@ -327,24 +333,28 @@ void panCamera(brakkafell::Vector& at, const brakkafell::Vector& target) {
 
 // Both matches as they start, from the starting camera and zoomed out; then
 // with a shell in flight over each, seen from further out; then close to the
-// current tank of each, with its bead and the shell.
+// current tank of each, with its bead and the shell. The console's lines of
+// the match (none are expected) are dropped.
 void picturesDisplay() {
   std::ostringstream silenced;
   std::streambuf* const console = std::cout.rdbuf(silenced.rdbuf());
-  auto both = [&](const std::string& view) {
+  const auto picture = [&](const std::string& name) {
     std::cout.rdbuf(console);
-    writePicture("2-players-" + view);
-    std::swap(brakkafell::GameWorld, eightPlayers);
-    writePicture("8-players-" + view);
-    std::swap(brakkafell::GameWorld, eightPlayers);
+    writePicture(name);
     std::cout.rdbuf(silenced.rdbuf());
+  };
+  const auto both = [&](const std::string& view) {
+    picture("2-players-" + view);
+    withEightPlayers([] {});
+    picture("8-players-" + view);
+    withEightPlayers([] {});
   };
   both("start");
   for (int k = 0; k < 3; ++k) {
-    brakkafell::keyboard('Z', 0, 0);
+    brakkafell::MatchDriver::pressKey('Z');
   }
   both("zoomed-out");
-  for (brakkafell::World* world : {brakkafell::GameWorld.get(), eightPlayers.get()}) {
+  for (brakkafell::World* world : {match, eightPlayers.get()}) {
     for (int k = 0; k < 20; ++k) {
       world->upPhi();
     }
@@ -357,19 +367,17 @@ void picturesDisplay() {
     }
   }
   both("shell-in-flight");
-  brakkafell::keyboard('z', 0, 0);
-  brakkafell::keyboard('z', 0, 0);
+  brakkafell::MatchDriver::pressKey('z');
+  brakkafell::MatchDriver::pressKey('z');
   using brakkafell::OrbitCamera;
   brakkafell::Vector at(OrbitCamera::INIT_CAM_X, OrbitCamera::INIT_CAM_Y, OrbitCamera::INIT_CAM_Z);
-  panCamera(at, brakkafell::GameWorld->getTank(0).getLoc());
+  panCamera(at, match->getTank(0).getLoc());
+  picture("2-players-close");
+  withEightPlayers([] {});
+  panCamera(at, brakkafell::MatchDriver::world().getTank(0).getLoc());
+  picture("8-players-close");
+  withEightPlayers([] {});
   std::cout.rdbuf(console);
-  writePicture("2-players-close");
-  std::swap(brakkafell::GameWorld, eightPlayers);
-  std::cout.rdbuf(silenced.rdbuf());
-  panCamera(at, brakkafell::GameWorld->getTank(0).getLoc());
-  std::cout.rdbuf(console);
-  writePicture("8-players-close");
-  std::swap(brakkafell::GameWorld, eightPlayers);
   std::cout << std::flush;
   std::exit(0);
 }
@@ -417,10 +425,10 @@ int main(int argc, char** argv) {
   loadAtStart = loadAverage();
   brakkafell::openGameWindow(&argc, argv,
                              picturesFolder.empty() ? measuringDisplay : picturesDisplay);
-  brakkafell::GameWorld = std::make_unique<brakkafell::World>(2, PLACEMENT_SEED);
+  match = &brakkafell::MatchDriver::startMatch(2, PLACEMENT_SEED);
   eightPlayers = std::make_unique<brakkafell::World>(8, PLACEMENT_SEED);
 
-  const brakkafell::Terrain& terrain = brakkafell::GameWorld->getTerrain();
+  const brakkafell::Terrain& terrain = brakkafell::MatchDriver::world().getTerrain();
   groundList = glGenLists(1);
   glNewList(groundList, GL_COMPILE);
   brakkafell::sendFacets(terrain.getGrid(), terrain.getGridSize());
