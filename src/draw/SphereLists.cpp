@@ -14,15 +14,8 @@ SphereLists::SphereLists(std::initializer_list<double> radii) {
   for (const double radius : radii) {
     const GLuint list = glGenLists(1);
     // Only the sphere itself: its place is the model-view matrix at the call.
-    // Its far half is left out before it reaches the rasterizer: a closed
-    // sphere of one colour covers every pixel of its far half with a nearer
-    // facet of the same colour, so the picture (colour and depth) stays the
-    // same and half the facets cost nothing. Nothing else the game draws
-    // culls.
     glNewList(list, GL_COMPILE);
-    glEnable(GL_CULL_FACE);
     solidSphereAtOrigin(radius);
-    glDisable(GL_CULL_FACE);
     glEndList();
     lists.emplace_back(radius, list);
   }

@@ -12,9 +12,9 @@ namespace brakkafell::draw {
 // The solid spheres a frame draws (tanks, power bead, shell), each size
 // tessellated once into a display list of the current GL context instead of
 // anew for every sphere of every frame. The lists hold exactly what
-// solidSphere sends (with the far half culled), so the pictures are the same
-// pixel for pixel. They must be destroyed with that context current, or with
-// no context current at all (then they are left to the context's end).
+// solidSphere sends, so the pictures are the same pixel for pixel. They must
+// be destroyed with that context current, or with no context current at all
+// (then they are left to the context's end).
 class SphereLists {
  public:
   // One list for each radius, of 20 slices and 20 stacks; needs a current

@@ -79,7 +79,8 @@ void gameFrame() {
   brakkafell::MatchDriver::drawFrame();
 }
 
-void withEightPlayers(void (*draw)()) {
+template <typename Draw>
+void withEightPlayers(Draw draw) {
   eightPlayers = brakkafell::MatchDriver::exchangeWorld(std::move(eightPlayers));
   draw();
   eightPlayers = brakkafell::MatchDriver::exchangeWorld(std::move(eightPlayers));
@@ -345,9 +346,7 @@ void picturesDisplay() {
   };
   const auto both = [&](const std::string& view) {
     picture("2-players-" + view);
-    withEightPlayers([] {});
-    picture("8-players-" + view);
-    withEightPlayers([] {});
+    withEightPlayers([&] { picture("8-players-" + view); });
   };
   both("start");
   for (int k = 0; k < 3; ++k) {
@@ -373,10 +372,8 @@ void picturesDisplay() {
   brakkafell::Vector at(OrbitCamera::INIT_CAM_X, OrbitCamera::INIT_CAM_Y, OrbitCamera::INIT_CAM_Z);
   panCamera(at, match->getTank(0).getLoc());
   picture("2-players-close");
-  withEightPlayers([] {});
-  panCamera(at, brakkafell::MatchDriver::world().getTank(0).getLoc());
-  picture("8-players-close");
-  withEightPlayers([] {});
+  panCamera(at, eightPlayers->getTank(0).getLoc());
+  withEightPlayers([&] { picture("8-players-close"); });
   std::cout.rdbuf(console);
   std::cout << std::flush;
   std::exit(0);
