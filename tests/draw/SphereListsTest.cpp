@@ -18,16 +18,10 @@ namespace {
 
 constexpr int VIEW = 64;
 
-// Colour and depth of every pixel after drawing on a cleared frame, looking
-// down the z axis at -2..2 in x and y.
-struct Picture {
-  std::vector<std::uint8_t> colour;
-  std::vector<std::uint32_t> depth;
-  bool operator==(const Picture& other) const {
-    return colour == other.colour && depth == other.depth;
-  }
-};
+using Picture = HeadlessGL::Picture;
 
+// What draw leaves on a cleared frame, looking down the z axis at -2..2 in x
+// and y.
 Picture drawnPicture(const std::function<void()>& draw) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -39,14 +33,7 @@ Picture drawnPicture(const std::function<void()>& draw) {
   glEnable(GL_DEPTH_TEST);
   draw();
   glDisable(GL_DEPTH_TEST);
-  glFinish();
-  Picture picture{std::vector<std::uint8_t>(VIEW * VIEW * 4),
-                  std::vector<std::uint32_t>(VIEW * VIEW)};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, VIEW, VIEW, GL_RGBA, GL_UNSIGNED_BYTE, picture.colour.data());
-  glReadPixels(0, 0, VIEW, VIEW, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, picture.depth.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  return picture;
+  return HeadlessGL::currentPicture(VIEW, VIEW);
 }
 
 int litPixels(const Picture& picture) {

@@ -301,26 +301,17 @@ void drawGroundFacetByFacet(const Terrain& terrain) {
   endGroundTexture();
 }
 
-// The whole framebuffer: colour, then depth, of every pixel.
-struct Picture {
-  std::vector<std::uint8_t> colour;
-  std::vector<std::uint32_t> depth;
-};
+using Picture = HeadlessGL::Picture;
 
+// The ground drawn on the sky, read back (the test's context is the current
+// one, VIEW pixels square).
 Picture drawnPicture(const std::function<void()>& drawGround) {
   glClearColor(0.65f, 0.75f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   drawGround();
   glDisable(GL_DEPTH_TEST);
-  glFinish();
-  Picture picture{std::vector<std::uint8_t>(VIEW * VIEW * 4),
-                  std::vector<std::uint32_t>(VIEW * VIEW)};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, VIEW, VIEW, GL_RGBA, GL_UNSIGNED_BYTE, picture.colour.data());
-  glReadPixels(0, 0, VIEW, VIEW, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, picture.depth.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  return picture;
+  return HeadlessGL::currentPicture(VIEW, VIEW);
 }
 
 void perspective(double eyeX, double eyeY, double eyeZ, double atX, double atY, double atZ) {
