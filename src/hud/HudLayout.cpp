@@ -41,11 +41,19 @@ void shift(Plate& plate, int dx, int dy) {
   }
 }
 
-// A box of the size in the middle of the field.
-Box centred(const Box& field, int width, int height) {
+// An empty panel of the size in the middle of the field.
+Plate panelIn(const Box& field, int width, int height) {
   const int left = field.left + (field.width() - width) / 2;
   const int bottom = field.bottom + (field.height() - height) / 2;
-  return Box{left, bottom, left + width, bottom + height};
+  Plate panel;
+  panel.fill = HudLayout::PLATE;
+  panel.box = Box{left, bottom, left + width, bottom + height};
+  return panel;
+}
+
+// Whether a panel of this size fits the field, with room around it.
+bool fitsIn(const Box& field, int width, int height, int pad) {
+  return width <= field.width() - 2 * pad && height <= field.height() - 2 * pad;
 }
 
 }  // namespace
@@ -307,7 +315,7 @@ std::optional<Plate> HudLayout::controlsPanel(const MatchView& view, const Box& 
     width = inner + 2 * size;
     height = 2 * pad + type.metrics(titleSize, true).lineHeight + pad +
              static_cast<int>(rows.size() + warning.size() + 1) * line + 2 * pad;
-    if (width <= field.width() - 2 * pad && height <= field.height() - 2 * pad) {
+    if (fitsIn(field, width, height, pad)) {
       break;
     }
   }
@@ -315,12 +323,10 @@ std::optional<Plate> HudLayout::controlsPanel(const MatchView& view, const Box& 
     return std::nullopt;
   }
   const int pad = padding(size);
-  const int line = spacing(size);
   const int titleSize = size * 6 / 5;
   const FontFace::Metrics regular = type.metrics(size, false);
-  Plate panel;
-  panel.fill = PLATE;
-  panel.box = centred(field, width, height);
+  const int line = spacing(size);
+  Plate panel = panelIn(field, width, height);
   const int left = panel.box.left;
   int y = panel.box.top - pad - type.metrics(titleSize, true).ascent;
   panel.runs.push_back(type.run(title, titleSize, true, left + size, y, WHITE));
@@ -358,7 +364,7 @@ std::optional<Plate> HudLayout::resultPanel(const MatchView& view, const Box& fi
     inner = std::max(inner, type.width(view.endHint, size, false));
     width = inner + 2 * size;
     height = 2 * pad + bold.ascent + bold.descent + pad + pad + lines * line + 2 * pad;
-    if (width <= field.width() - 2 * pad && height <= field.height() - 2 * pad) {
+    if (fitsIn(field, width, height, pad)) {
       break;
     }
   }
@@ -366,12 +372,10 @@ std::optional<Plate> HudLayout::resultPanel(const MatchView& view, const Box& fi
     return std::nullopt;
   }
   const int pad = padding(size);
-  const int line = spacing(size);
   const FontFace::Metrics bold = type.metrics(size, true);
   const FontFace::Metrics regular = type.metrics(size, false);
-  Plate panel;
-  panel.fill = PLATE;
-  panel.box = centred(field, width, height);
+  const int line = spacing(size);
+  Plate panel = panelIn(field, width, height);
   const int left = panel.box.left;
   const int chipWidth = type.width(view.winner, size, true) + size;
   const int chipTop = panel.box.top - 2 * pad;

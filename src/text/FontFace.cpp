@@ -268,65 +268,54 @@ unsigned FontFace::prepare(const std::string& text, int pixelSize) const {
   return several ? 0 : page;
 }
 
+namespace {
+
+template <typename Glyph>
+void glyphQuad(const Glyph& each, int pen, int y) {
+  const int left = pen + each.left;
+  const int top = y + each.top;
+  glTexCoord2f(each.u0, each.v0);
+  glVertex2i(left, top);
+  glTexCoord2f(each.u0, each.v1);
+  glVertex2i(left, top - each.height);
+  glTexCoord2f(each.u1, each.v1);
+  glVertex2i(left + each.width, top - each.height);
+  glTexCoord2f(each.u1, each.v0);
+  glVertex2i(left + each.width, top);
+}
+
+}  // namespace
+
 void FontFace::emit(const std::string& text, int pixelSize, int x, int y) const {
   int pen = x;
   for (const char32_t code : codePoints(text)) {
     const Glyph& each = glyph(code, pixelSize);
     if (each.page != 0) {
-      const int left = pen + each.left;
-      const int top = y + each.top;
-      glTexCoord2f(each.u0, each.v0);
-      glVertex2i(left, top);
-      glTexCoord2f(each.u0, each.v1);
-      glVertex2i(left, top - each.height);
-      glTexCoord2f(each.u1, each.v1);
-      glVertex2i(left + each.width, top - each.height);
-      glTexCoord2f(each.u1, each.v0);
-      glVertex2i(left + each.width, top);
+      glyphQuad(each, pen, y);
     }
     pen += each.advance;
   }
 }
 
 void FontFace::draw(const std::string& text, int pixelSize, int x, int y) const {
+  if (const unsigned page = prepare(text, pixelSize)) {
+    glBindTexture(GL_TEXTURE_2D, page);
+    glBegin(GL_QUADS);
+    emit(text, pixelSize, x, y);
+    glEnd();
+    return;
+  }
+  // Glyphs on several pages: each with its own.
   int pen = x;
-  unsigned bound = 0;
-  bool drawing = false;
   for (const char32_t code : codePoints(text)) {
-    Glyph& each = glyph(code, pixelSize);
-    if (!each.textured) {
-      if (drawing) {
-        glEnd();
-        drawing = false;
-      }
-      texture(each, code, pixelSize);
-      bound = 0;
-    }
+    const Glyph& each = glyph(code, pixelSize);
     if (each.page != 0) {
-      if (each.page != bound) {
-        if (drawing) {
-          glEnd();
-        }
-        glBindTexture(GL_TEXTURE_2D, each.page);
-        bound = each.page;
-        glBegin(GL_QUADS);
-        drawing = true;
-      }
-      const int left = pen + each.left;
-      const int top = y + each.top;
-      glTexCoord2f(each.u0, each.v0);
-      glVertex2i(left, top);
-      glTexCoord2f(each.u0, each.v1);
-      glVertex2i(left, top - each.height);
-      glTexCoord2f(each.u1, each.v1);
-      glVertex2i(left + each.width, top - each.height);
-      glTexCoord2f(each.u1, each.v0);
-      glVertex2i(left + each.width, top);
+      glBindTexture(GL_TEXTURE_2D, each.page);
+      glBegin(GL_QUADS);
+      glyphQuad(each, pen, y);
+      glEnd();
     }
     pen += each.advance;
-  }
-  if (drawing) {
-    glEnd();
   }
 }
 
