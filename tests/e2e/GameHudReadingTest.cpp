@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -89,6 +90,19 @@ int count(const Picture& p, Rgb colour, int x0, int y0, int x1, int y1) {
 
 int count(const Picture& p, Rgb colour) {
   return count(p, colour, 0, 0, p.width, p.height);
+}
+
+// The picture once the finished match is held: game over's cue has played
+// and the panel says how to go on, in amber (keys before that are the
+// match's own).
+Picture held(Game& game) {
+  const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+  Picture p = settled(game);
+  while (count(p, ACCENT) <= 30 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(200));
+    p = settled(game);
+  }
+  return p;
 }
 
 // The controls panel: a plate over the middle of the window with the
@@ -400,11 +414,11 @@ TEST(HudPlayAgain, EnterAtTheHeldResultPlaysAnotherMatchInTheSameWindow) {
   const std::string match = "Red has committed suicide!\n" + test::gameOverText("Green", {1, 0});
   game.keys({"space"});
   ASSERT_TRUE(game.waitForOutput(match)) << game.out();
-  const Picture held = settled(game);
+  const Picture result = held(game);
   // The result, with how to go on in amber.
-  EXPECT_GT(count(held, ACCENT), 30);
-  EXPECT_GT(count(held, SEATS[1].second), 100);
-  expectReadable(held, "the held result");
+  EXPECT_GT(count(result, ACCENT), 30);
+  EXPECT_GT(count(result, SEATS[1].second), 100);
+  expectReadable(result, "the held result");
 
   game.keys({"Return"});
   const Picture again = settled(game);
@@ -417,7 +431,7 @@ TEST(HudPlayAgain, EnterAtTheHeldResultPlaysAnotherMatchInTheSameWindow) {
   const std::size_t second = game.out().size();
   game.keys({"space"});
   ASSERT_TRUE(game.waitForOutput(match, second)) << game.out().substr(second);
-  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_GT(count(held(game), ACCENT), 30);
   game.keys({"x"});
   EXPECT_EQ(game.waitExit(), 1);
   // The new match loads its ground as the first did.
@@ -470,7 +484,7 @@ TEST_P(HudLegible, EveryLineOfEverySeatReadsAtEverySize) {
         seat + 2 < SEATS.size() ? SEATS[seat + 1].first + "'s turn" : "Game Over.";
     ASSERT_TRUE(game.waitForOutput(next, from)) << game.out().substr(from);
   }
-  const Picture result = settled(game);
+  const Picture result = held(game);
   Reading r = expectReadable(result, geometry + " result");
   EXPECT_TRUE(r.chipContrast.count("Orange"));
   std::cout << geometry << " result: plate text " << r.plateContrast << ", Orange chip "
