@@ -488,6 +488,31 @@ void Game::closeWindow() {
   XCloseDisplay(display);
 }
 
+std::optional<int> Game::closeWindowAndWaitExit() {
+  const auto start = std::chrono::steady_clock::now();
+  closeWindow();
+  const std::optional<int> status = waitExit(seconds(60));
+  const auto took =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  std::cout << "close to exit: " << took.count() << " ms" << std::endl;
+  return status;
+}
+
+Picture Game::settledScreenshot() const {
+  std::this_thread::sleep_for(milliseconds(300));
+  Picture last = screenshot();
+  const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(200));
+    Picture next = screenshot();
+    if (next.width == last.width && next.differences(last) == 0) {
+      return next;
+    }
+    last = std::move(next);
+  }
+  return last;
+}
+
 Picture Game::screenshot() const {
   Picture picture;
   if (window_.empty()) {
