@@ -488,14 +488,18 @@ void Game::closeWindow() {
   XCloseDisplay(display);
 }
 
-std::optional<int> Game::closeWindowAndWaitExit() {
+Game::Ending Game::closeWindowAndTimeExit() {
   const auto start = std::chrono::steady_clock::now();
   closeWindow();
   const std::optional<int> status = waitExit(seconds(60));
-  const auto took =
-      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
-  std::cout << "close to exit: " << took.count() << " ms" << std::endl;
-  return status;
+  return {status,
+          std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start)};
+}
+
+std::optional<int> Game::closeWindowAndWaitExit() {
+  const Ending ending = closeWindowAndTimeExit();
+  std::cout << "close to exit: " << ending.took.count() << " ms" << std::endl;
+  return ending.status;
 }
 
 Picture Game::settledScreenshot() const {

@@ -169,8 +169,14 @@ class Game {
   // Asks the game to close its window, as a window manager would.
   void closeWindow();
   // Closes the window and waits for the game to end, as long as a busy
-  // machine needs: its exit status, or empty if it outlives the bound. How
-  // long that took is printed; tools/close-to-exit.sh measures it.
+  // machine needs (a minute): its exit status, or empty if it outlives the
+  // bound, and how long that took.
+  struct Ending {
+    std::optional<int> status;
+    milliseconds took;
+  };
+  Ending closeWindowAndTimeExit();
+  // The same, with the time printed (tools/close-to-exit.sh measures it).
   std::optional<int> closeWindowAndWaitExit();
   // Ends the X server under the running game, as when a session goes away.
   void stopXServer() { server_.reset(); }
