@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "GameUnderX.h"
+#include "LoadAverage.h"
 
 namespace {
 
@@ -25,15 +25,6 @@ using brakkafell::e2e::milliseconds;
 
 constexpr long DEFAULT_ROUNDS = 10;
 constexpr long MAX_ROUNDS = 1000;
-
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one;
-  std::string five;
-  std::string fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
 
 // The time from the close to the exit, or nothing when the run went wrong
 // (said on the console).
@@ -112,7 +103,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const std::string loadAtStart = loadAverage();
+  const std::string loadAtStart = brakkafell::tools::loadAverage();
   std::vector<long> prompt;
   std::vector<long> held;
   int failed = 0;
@@ -131,7 +122,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "\n"
             << std::thread::hardware_concurrency() << " hardware threads, load average "
-            << loadAtStart << " at start, " << loadAverage() << " at end.\n"
+            << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end.\n"
             << "close to exit, median (lowest-highest):\n"
             << "  at the prompt    " << summary(prompt) << "\n"
             << "  result held      " << summary(held) << "\n"
