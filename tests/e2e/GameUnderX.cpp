@@ -509,7 +509,9 @@ Picture Game::settledScreenshot() const {
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(milliseconds(200));
     Picture next = screenshot();
-    if (next.width == last.width && next.differences(last) == 0) {
+    // A shot the X server could not give (too busy to answer) is empty, and
+    // two of them agree on nothing.
+    if (next.width > 0 && next.width == last.width && next.differences(last) == 0) {
       return next;
     }
     last = std::move(next);

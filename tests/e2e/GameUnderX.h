@@ -182,9 +182,9 @@ class Game {
   void stopXServer() { server_.reset(); }
   Picture screenshot() const;
   // The picture once the input sent has all been drawn: the game is paused
-  // or waiting, so two shots 200 ms apart that agree mean it has caught up
-  // (on a busy machine that can take seconds). The last shot if it never
-  // settles within a minute.
+  // or waiting, so two shots 200 ms apart that agree (and are not empty)
+  // mean it has caught up (on a busy machine that can take seconds). The
+  // last shot if it never settles within a minute.
   Picture settledScreenshot() const;
   // What xprop says of the game's window for these properties.
   std::string windowProperties(const std::vector<std::string>& names) const;
