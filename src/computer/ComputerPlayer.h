@@ -62,7 +62,7 @@ class ComputerPlayer {
   std::uint32_t getMatchSeed() const { return matchSeed; }
 
  private:
-  enum class Stage { Verify, FreeFlights, Trials, Nearest, Aim, Ready };
+  enum class Stage { Search, Verify, FreeFlights, Trials, Nearest, Aim, Walk, Ready };
 
   // The aim the errors are drawn around, kept from shot to shot as angles
   // (the presses to reach it change as the barrel moves).
@@ -81,9 +81,16 @@ class ComputerPlayer {
     ShotTrial::Outcome outcome;
     double nearest;  // of its free flight
   };
+  struct Walk {
+    AimSteps aim;
+    ShotTrial::Outcome outcome;
+    double distance;  // of its landing from where the shot should land
+    bool nearer;      // it lands nearer the target than the last shot did
+  };
 
   void chooseTarget();
   void startSearch();
+  void searchNextLine();
   void work();
   void verifyCenter();
   void flyNextFree();
@@ -92,11 +99,14 @@ class ComputerPlayer {
   void chooseCenter();
   void chooseNearest();
   void aimWithError();
+  void startWalk(const AimSteps& exact);
+  void tryNextWalk();
+  Vector landingOf(const ShotTrial::Outcome& result) const;
   void finish(const AimSteps& aim, const ShotTrial::Outcome& result);
   AimSteps centerSteps() const;
   bool isSuicide(const ShotTrial::Outcome& result) const;
   bool isEnemyKill(const ShotTrial::Outcome& result) const;
-  double errorPresses(double spread);
+  double drawError(double spread);
 
   int seat;
   ComputerLevel level;
@@ -109,6 +119,8 @@ class ComputerPlayer {
   std::optional<Center> center;
   std::vector<bool> livingAtCenter;
   std::vector<bool> outOfReach;
+  // Where the last shot at the target landed.
+  std::optional<Vector> lastLanding;
 
   // This turn's planning.
   Stage stage = Stage::Ready;
@@ -121,6 +133,19 @@ class ComputerPlayer {
   std::optional<std::size_t> firstHitTrial;
   std::vector<Trial> trials;
   int errorDraws = 0;
+  // The search's line of theta presses, its way over and the line of sight.
+  int searchAhead = 0;
+  double searchPhiSide = 1;
+  double searchSight = 0;
+  int searchLine = 0;
+  // The aims a shot after the first is chosen from, and where it should land.
+  Vector wanted;
+  bool wantNearer = false;
+  std::vector<AimSteps> walks;
+  std::size_t nextWalk = 0;
+  std::optional<Walk> bestWalk;
+  // The most processor time one work item has taken this turn.
+  std::chrono::steady_clock::duration longestItem{};
 
   std::vector<MatchOperation> planned;
   Tank aimedTank;
