@@ -4,16 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "computer/ComputerSeats.h"
-#include "game/CommandLine.h"
-#include "game/GameWindow.h"
-#include "game/RecordedMatchOptions.h"
 #include "game/StandardStreams.h"
-#include "shell/ComputerTurns.h"
+#include "options/CommandLine.h"
 #include "shell/ConsoleLine.h"
 #include "shell/GameLoop.h"
+#include "shell/GameShell.h"
 #include "shell/Help.h"
 #include "sound/SoundCue.h"
+#include "window/GameWindow.h"
 
 // Closed standard streams are mended before anything opens a file. Then
 // --help and --version answer before anything else is touched, the sound
@@ -31,16 +29,8 @@ int main(int argc, char** argv) {
     std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
     return brakkafell::USAGE_STATUS;
   }
-  if (options.computer) {
-    brakkafell::ComputerSeats seats;
-    if (const std::optional<std::string> refusal =
-            brakkafell::ComputerSeats::parse(*options.computer, seats)) {
-      std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
-      return brakkafell::USAGE_STATUS;
-    }
-    brakkafell::computerTurns = brakkafell::ComputerTurns(seats);
-  }
-  if (const auto problem = brakkafell::openRecordedMatch(options)) {
+  brakkafell::GameShell& shell = brakkafell::GameShell::current();
+  if (const auto problem = shell.open(options)) {
     std::cout << problem->line << std::endl;
     return problem->status;
   }
@@ -51,7 +41,7 @@ int main(int argc, char** argv) {
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
   if (options.hud) {
-    brakkafell::showHud();
+    shell.showHud();
   }
   if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);

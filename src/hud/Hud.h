@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hud/ShotWatch.h"
+#include "world/MatchOnlooker.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -8,7 +9,7 @@ namespace brakkafell {
 // The in-window display: what the console tells, shown over the picture as
 // well. Text is drawn in GLUT's bitmap fonts, in window pixels; it reads the
 // match only and changes nothing in it.
-class Hud {
+class Hud : public MatchOnlooker {
  public:
   // How faint a seat's last trail is, and how large its landing point.
   static constexpr double TRAIL_ALPHA = 0.45;
@@ -23,8 +24,11 @@ class Hud {
   static constexpr double MARKER_LIFT = 0.45;
   static constexpr int EDGE_INSET = 22;
 
-  // Call before and after each step.
-  void observe(const World& world) { watch.observe(world); }
+  // Follows the shots before and after each step.
+  void beforeStep(const World& world, long long /*step*/) override { watch.observe(world); }
+  void afterStep(const World& world, long long /*step*/, int /*previousPlayer*/) override {
+    watch.observe(world);
+  }
   const ShotWatch& shots() const { return watch; }
 
   // The question of the prompt, over the sky.

@@ -1,5 +1,9 @@
 #include "replay/MatchRecorder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -26,20 +30,34 @@ RecordingProblem cannotWrite(const std::string& path, int error) {
 
 }  // namespace
 
-MatchRecorder::MatchRecorder(std::FILE* _file, std::string _path)
-    : file(_file), path(std::move(_path)) {}
+MatchRecorder::MatchRecorder(int fd, std::string _path) : file(fd), path(std::move(_path)) {}
 
 std::unique_ptr<MatchRecorder> MatchRecorder::create(const std::string& path,
                                                      const std::optional<std::string>& computer,
                                                      RecordingProblem& problem) {
-  std::FILE* opened = std::fopen(path.c_str(), "w");
-  if (opened == nullptr) {
+  const auto cannotCreate = [&](const char* why) {
     problem = {"brakkafell: cannot create the record file " + RecordingReader::printable(path) +
-                   ": " + std::strerror(errno),
+                   ": " + why,
                UNWRITABLE_RECORDING_STATUS};
     return nullptr;
+  };
+  // A new file or a regular one, opened without waiting (a FIFO with no
+  // reader would block the open) and emptied only once it is known to be one.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return cannotCreate("not a regular file");
   }
-  std::unique_ptr<MatchRecorder> recorder(new MatchRecorder(opened, path));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    return cannotCreate(std::strerror(errno));
+  }
+  std::unique_ptr<MatchRecorder> recorder(new MatchRecorder(fd, path));
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return cannotCreate("not a regular file");
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    return cannotCreate(std::strerror(errno));
+  }
   recorder->line(std::string(RecordingFormat::NAME) + " " + number(RecordingFormat::VERSION));
   recorder->line("game " BRAKKAFELL_VERSION);
   if (computer) {
@@ -57,12 +75,25 @@ bool MatchRecorder::line(const std::string& text) {
     return false;
   }
   const std::string whole = text + "\n";
-  errno = 0;
-  if (std::fwrite(whole.data(), 1, whole.size(), file.get()) != whole.size() ||
-      std::fflush(file.get()) != 0) {
-    failed = cannotWrite(path, errno != 0 ? errno : EIO);
-    return false;
+  std::size_t done = 0;
+  while (done < whole.size()) {
+    const ssize_t n = ::write(file.get(), whole.data() + done, whole.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      // A line is there whole or not at all: what of it was written goes.
+      const int error = n < 0 ? errno : ENOSPC;
+      if (::ftruncate(file.get(), kept) != 0) {
+        // Cutting a regular file shorter needs no room; should it fail all
+        // the same, a reader refuses the line that stays cut short.
+      }
+      failed = cannotWrite(path, error);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
   }
+  kept += static_cast<off_t>(whole.size());
   return true;
 }
 

@@ -1,12 +1,15 @@
 #include "replay/RecordingReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "replay/Descriptor.h"
 #include "replay/RecordingFormat.h"
 #include "replay/ReplayStatus.h"
 #include "world/World.h"
@@ -423,24 +426,40 @@ RecordingReader::Result RecordingReader::fromText(std::string_view name, std::st
 }
 
 RecordingReader::Result RecordingReader::fromFile(const std::string& path) {
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+  const auto cannot = [&path](const char* what, const char* why) {
+    return Result{std::nullopt,
+                  {"brakkafell: cannot " + std::string(what) + " the replay file " +
+                       printable(path) + ": " + why,
+                   UNREADABLE_RECORDING_STATUS}};
   };
-  const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    return {
-        std::nullopt,
-        {"brakkafell: cannot open the replay file " + printable(path) + ": " + std::strerror(errno),
-         UNREADABLE_RECORDING_STATUS}};
+  // Opened without waiting: a FIFO with no writer or a terminal would block
+  // the open or the reads. Only a regular file is read (a directory says so).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    return cannot("open", std::strerror(errno));
   }
-  // Read no more than the cap and one byte: a larger file is refused as it
-  // stands, whatever it is (a device that never ends included).
+  const Descriptor file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    return cannot("read", std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return cannot("read", S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  }
+  // Read no more than the cap and one byte: a file that grows meanwhile is
+  // refused as it stands.
   std::string text;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
     const std::size_t room = RecordingFormat::MAX_FILE + 1 - text.size();
-    const std::size_t got = std::fread(chunk.data(), 1, std::min(room, chunk.size()), file.get());
-    text.append(chunk.data(), got);
+    const ssize_t got = ::read(fd, chunk.data(), std::min(room, chunk.size()));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return cannot("read", std::strerror(errno));
+    }
+    text.append(chunk.data(), static_cast<std::size_t>(got));
     if (text.size() > RecordingFormat::MAX_FILE) {
       return refused(path, "larger than " + std::to_string(RecordingFormat::MAX_FILE) + " bytes",
                      BAD_RECORDING_STATUS);
@@ -448,12 +467,6 @@ RecordingReader::Result RecordingReader::fromFile(const std::string& path) {
     if (got == 0) {
       break;
     }
-  }
-  if (std::ferror(file.get())) {
-    return {
-        std::nullopt,
-        {"brakkafell: cannot read the replay file " + printable(path) + ": " + std::strerror(errno),
-         UNREADABLE_RECORDING_STATUS}};
   }
   return fromText(path, text);
 }

@@ -17,9 +17,15 @@ set(below_world geometry sound draw terrain combatants)
 set(below_computer geometry sound draw terrain combatants world)
 set(below_replay geometry sound draw terrain combatants world)
 set(below_hud geometry sound draw terrain combatants world)
-set(below_shell geometry sound draw terrain combatants world computer replay hud)
-set(below_game geometry sound draw terrain combatants world computer replay hud shell)
-set(layers geometry sound draw terrain combatants world computer replay hud shell game)
+set(below_options "")
+set(below_seats geometry sound draw terrain combatants world computer replay)
+set(below_shell geometry sound draw terrain combatants world computer replay hud options seats)
+set(below_window geometry sound draw terrain combatants world computer replay hud options seats
+    shell)
+set(below_game geometry sound draw terrain combatants world computer replay hud options seats
+    shell window)
+set(layers geometry sound draw terrain combatants world computer replay hud options seats shell
+    window game)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SOURCES} ${SOURCES}/*.h ${SOURCES}/*.cpp)

@@ -1,12 +1,13 @@
-#include "game/GameWindow.h"
+#include "window/GameWindow.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
-#include "game/WindowIdentity.h"
-#include "shell/DisplayWatch.h"
+#include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
-#include "shell/WindowSystemMessages.h"
+#include "window/DisplayWatch.h"
+#include "window/WindowIdentity.h"
+#include "window/WindowSystemMessages.h"
 
 namespace brakkafell {
 
