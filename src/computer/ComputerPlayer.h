@@ -56,6 +56,11 @@ class ComputerPlayer {
   int getShotAtTarget() const { return shotsAtTarget; }
   // Whether this turn's search found an aim that hits the target.
   bool foundHit() const { return center.has_value() && center->hits; }
+  // Once ready, when it found one: the tank aimed at that hit, the aim its
+  // own shot misses by its error.
+  std::optional<Tank> foundAim() const {
+    return foundHit() ? std::optional<Tank>(reach->aimed(centerSteps())) : std::nullopt;
+  }
 
   int getSeat() const { return seat; }
   ComputerLevel getLevel() const { return level; }
