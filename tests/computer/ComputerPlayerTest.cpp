@@ -434,20 +434,21 @@ TEST_F(ComputerMatch, WithTheTargetOutOfReachItPrefersAShotThatKillsAnotherEnemy
   const auto [nearest, landing] = second();
   ASSERT_NE(landing.kind, StepMeeting::Kind::Tank);
   const double nearestEnd = landing.end.distance(green);
-  // Blue on the rise of a shot turned a little off the nearest one, farther
-  // from Green than the nearest ends: the shot that kills Blue is taken.
+  // Blue where a shot turned a little off the nearest one ends (its fuse
+  // runs out past its closest pass to Green, as the nearest one's does),
+  // farther from Green than the nearest ends: the shot that kills Blue is
+  // taken.
   int tried = 0;
   int kills = 0;
   for (const int change : {1, -1, 2, -2}) {
     Tank other = nearest;
     other.rotateTheta(change * Tank::THETA_INCREMENT);
     const ShotTrial::Outcome flight = ShotTrial(*world).fire(other);
-    const Vector high = alongTheFlight(other, flight.steps / 5);
-    if (flight.kind == StepMeeting::Kind::Tank || high.distance(green) < nearestEnd + 1.0) {
+    if (flight.kind == StepMeeting::Kind::Tank || flight.end.distance(green) <= nearestEnd) {
       continue;
     }
     ++tried;
-    world->getTank(2).setLoc(high);
+    world->getTank(2).setLoc(flight.end);
     const auto [aimed, outcome] = second();
     kills += outcome.kind == StepMeeting::Kind::Tank && outcome.seat == 2 ? 1 : 0;
   }
