@@ -185,9 +185,9 @@ void ComputerPlayer::startSearch() {
   // The barrel reaches every direction two ways: turned towards the bearing
   // and raised from straight up, or turned the opposite way and lowered past
   // straight up. The way with fewer presses for a middling elevation is
-  // searched. Theta alone can still take up to three quarters of a half turn
-  // of presses: when the barrel stands far over on one side, going over
-  // costs the whole way back in phi.
+  // searched. Theta alone can still take up to 72 presses (three eighths of
+  // a turn): with the barrel far over on one side, going over would cost the
+  // whole way back in phi.
   const int forward = reach->thetaTurnsTo(bearing);
   const int backward = reach->thetaTurnsTo(bearing + PI);
   const auto presses = [&](int thetaTurns, double phi) {
