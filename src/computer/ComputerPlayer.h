@@ -21,10 +21,14 @@ namespace brakkafell {
 // Its target is the nearest living enemy (distance between the tanks'
 // centres, ties to the lower seat), kept while it lives. It searches the aims
 // around the bearing to the target for those that hit it, with the game's
-// own flight, and takes the one most surrounded by other hitting aims. It
-// then misses that aim by a number of key presses on each of the three
-// controls, drawn from its own generator with a spread set by its level that
-// shrinks with every shot at the same target, as a player's aim closes in.
+// own flight, and takes the one most surrounded by other hitting aims. Its
+// first shot at the target misses that aim by a number of key presses on
+// each of the three controls, drawn from its own generator with a spread set
+// by its level. Each shot after it walks in from where the last one landed,
+// as a player corrects from their misses: it means to land at the last
+// landing brought towards the target by its level's share, off by a draw of
+// its own, and fires the aim between the barrel and the found aim that lands
+// nearest that point.
 // When no aim hits the target it fires the shot that ends nearest to it (a
 // shot that kills another enemy first), and on its next turn picks the
 // nearest enemy it has not yet found out of reach. It never fires a shot it
@@ -69,7 +73,8 @@ class ComputerPlayer {
  private:
   enum class Stage { Search, Verify, FreeFlights, Trials, Nearest, Aim, Walk, Ready };
 
-  // The aim the errors are drawn around, kept from shot to shot as angles
+  // The aim the first shot's error is drawn around and the walk heads for,
+  // kept from shot to shot as angles
   // (the presses to reach it change as the barrel moves).
   struct Center {
     double theta;
