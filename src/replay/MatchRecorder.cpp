@@ -58,10 +58,11 @@ std::unique_ptr<MatchRecorder> MatchRecorder::create(const std::string& path,
   if (::ftruncate(fd, 0) != 0) {
     return cannotCreate(std::strerror(errno));
   }
-  recorder->line(std::string(RecordingFormat::NAME) + " " + number(RecordingFormat::VERSION));
-  recorder->line("game " BRAKKAFELL_VERSION);
+  recorder->line(RecordingFormat::line(RecordLine::Format, {number(RecordingFormat::VERSION)}));
+  recorder->line(RecordingFormat::line(RecordLine::Game, {BRAKKAFELL_VERSION}));
   if (computer) {
-    recorder->line("computer " + RecordingFormat::field(*computer));
+    recorder->line(
+        RecordingFormat::line(RecordLine::Computer, {RecordingFormat::field(*computer)}));
   }
   if (recorder->failed) {
     problem = *recorder->failed;
@@ -98,32 +99,34 @@ bool MatchRecorder::line(const std::string& text) {
 }
 
 void MatchRecorder::matchBegins(int prompts, const World& world) {
-  line("prompts " + number(prompts));
-  line("players " + number(world.getNumPlayers()));
-  line("seed " + number(world.getPlacementSeed()));
+  line(RecordingFormat::line(RecordLine::Prompts, {number(prompts)}));
+  line(RecordingFormat::line(RecordLine::Players, {number(world.getNumPlayers())}));
+  line(RecordingFormat::line(RecordLine::Seed, {number(world.getPlacementSeed())}));
 }
 
 void MatchRecorder::inputEnded(int prompts) {
-  line("prompts " + number(prompts));
-  line("end 0 input-ended");
+  line(RecordingFormat::line(RecordLine::Prompts, {number(prompts)}));
+  line(RecordingFormat::line(RecordLine::InputEnded));
   ended = true;
 }
 
 void MatchRecorder::operation(long long step, MatchOperation performed) {
   if (!ended) {
-    line("op " + number(step) + " " + std::string(RecordingFormat::operationName(performed)));
+    line(RecordingFormat::line(RecordLine::Operation,
+                               {number(step), RecordingFormat::operationName(performed)}));
   }
 }
 
 void MatchRecorder::help(long long step) {
   if (!ended) {
-    line("help " + number(step));
+    line(RecordingFormat::line(RecordLine::Help, {number(step)}));
   }
 }
 
 void MatchRecorder::beforeStep(const World& world, long long step) {
   if (!ended && world.getTanksLeft() <= 1) {
-    line("end " + number(step) + " over " + RecordingFormat::hex(matchChecksum(world)));
+    line(RecordingFormat::line(RecordLine::Over,
+                               {number(step), RecordingFormat::hex(matchChecksum(world))}));
     ended = true;
   }
 }
@@ -131,14 +134,15 @@ void MatchRecorder::beforeStep(const World& world, long long step) {
 void MatchRecorder::afterStep(const World& world, long long step, int previousPlayer) {
   if (!ended && world.getCurrentPlayer() != previousPlayer) {
     ++turns;
-    line("turn " + number(turns) + " " + number(step) + " " +
-         RecordingFormat::hex(matchChecksum(world)));
+    line(RecordingFormat::line(RecordLine::Turn, {number(turns), number(step),
+                                                  RecordingFormat::hex(matchChecksum(world))}));
   }
 }
 
 void MatchRecorder::windowClosed(const World& world, long long step) {
   if (!ended) {
-    line("end " + number(step) + " closed " + RecordingFormat::hex(matchChecksum(world)));
+    line(RecordingFormat::line(RecordLine::Closed,
+                               {number(step), RecordingFormat::hex(matchChecksum(world))}));
     ended = true;
   }
 }
