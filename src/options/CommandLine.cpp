@@ -51,6 +51,8 @@ constexpr std::string_view HELP_TEXT =
     "  2   standard input ended at the player-count prompt\n"
     "  3   a replay differs from its recording (the line names the first turn)\n"
     "  4   a replay reached the end of a recording that stops before the match did\n"
+    "  5   the replay file was recorded under other rules (the line names the\n"
+    "      game that plays it)\n"
     "  64  the command line was refused (a bad option or value)\n"
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
