@@ -6,6 +6,7 @@
 #include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
 #include "window/DisplayWatch.h"
+#include "window/WindowGeometry.h"
 #include "window/WindowIdentity.h"
 #include "window/WindowSystemMessages.h"
 
@@ -19,6 +20,7 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutInitErrorFunc(windowSystemError);
   glutInitWarningFunc(windowSystemWarning);
   glutInitWindowSize(windowWidth, windowHeight);
+  completeGeometryArguments(*argc, argv, windowWidth, windowHeight);
   glutInit(argc, argv);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutCreateWindow("Brakkafell");

@@ -488,6 +488,40 @@ void Game::closeWindow() {
   XCloseDisplay(display);
 }
 
+std::optional<WindowPlace> Game::windowPlace() const {
+  if (window_.empty()) {
+    return std::nullopt;
+  }
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr) {
+    return std::nullopt;
+  }
+  const Window window = std::strtoul(window_.c_str(), nullptr, 10);
+  XWindowAttributes attributes;
+  int x = 0;
+  int y = 0;
+  Window child;
+  std::optional<WindowPlace> place;
+  if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) !=
+          0) {
+    place = WindowPlace{x, y, attributes.width, attributes.height};
+  }
+  XCloseDisplay(display);
+  return place;
+}
+
+void Game::destroyWindow() {
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr) {
+    return;
+  }
+  XDestroyWindow(display, std::strtoul(window_.c_str(), nullptr, 10));
+  XCloseDisplay(display);
+}
+
 Picture Game::screenshot() const {
   Picture picture;
   if (window_.empty()) {

@@ -107,6 +107,11 @@ struct Picture {
   void savePpm(const std::string& path) const;
 };
 
+// Where a window lies on the screen and how large it is, in pixels.
+struct WindowPlace {
+  int x, y, width, height;
+};
+
 // One run of the game binary under its own X server, with a pipe for the
 // prompt held open, and the means to press keys, drag and look.
 class Game {
@@ -175,6 +180,11 @@ class Game {
   std::string windowProperties(const std::vector<std::string>& names) const;
   // Unmaps the window and maps it again: it is then exposed afresh.
   void remapWindow();
+  // The window's place on the screen; empty when it cannot be read.
+  std::optional<WindowPlace> windowPlace() const;
+  // Destroys the window from another client, as a program killing windows
+  // would (not the polite request closeWindow sends).
+  void destroyWindow();
 
  private:
   std::string tool(const std::vector<std::string>& argv) const;

@@ -62,5 +62,47 @@ TEST(WindowIdentity, ClassNameAndIconAreSetForTheWindowManager) {
   EXPECT_EQ(game.err(), "");
 }
 
+// A -geometry value without a whole size opens the window at its place
+// with the game's own size for what it leaves out (the screen is 640 x 480,
+// no window manager moves it).
+struct GeometryCase {
+  const char* name;
+  const char* value;
+  WindowPlace place;
+};
+
+class WindowGeometry : public testing::TestWithParam<GeometryCase> {};
+
+TEST_P(WindowGeometry, OpensTheWindowThereWithTheSizeItLacks) {
+  Game::Options options;
+  options.arguments = {"-geometry", GetParam().value};
+  Game game(options);
+  ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+  ASSERT_TRUE(game.waitForWindow());
+  const std::optional<WindowPlace> place = game.windowPlace();
+  ASSERT_TRUE(place);
+  const WindowPlace& expected = GetParam().place;
+  EXPECT_EQ(place->width, expected.width);
+  EXPECT_EQ(place->height, expected.height);
+  if (expected.x >= 0) {
+    EXPECT_EQ(place->x, expected.x);
+    EXPECT_EQ(place->y, expected.y);
+  }
+  game.closeWindow();
+  EXPECT_EQ(game.waitExit(), 0);
+  EXPECT_EQ(game.out(), controlsScreen() + PROMPT);
+  EXPECT_EQ(game.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WindowGeometry,
+    testing::Values(GeometryCase{"Position", "+100+100", {100, 100, 400, 400}},
+                    GeometryCase{"FromTheCorner", "=+0+0", {0, 0, 400, 400}},
+                    GeometryCase{"FromTheOtherCorner", "-0-0", {240, 80, 400, 400}},
+                    GeometryCase{"WidthAlone", "400x", {-1, -1, 400, 400}},
+                    GeometryCase{"HeightAlone", "x300", {-1, -1, 400, 300}},
+                    GeometryCase{"Whole", "300x200+10+20", {10, 20, 300, 200}}),
+    [](const auto& each) { return std::string(each.param.name); });
+
 }  // namespace
 }  // namespace brakkafell::e2e
