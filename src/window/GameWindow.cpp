@@ -5,6 +5,7 @@
 
 #include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
+#include "window/DestroyedWindow.h"
 #include "window/DisplayWatch.h"
 #include "window/WindowGeometry.h"
 #include "window/WindowIdentity.h"
@@ -25,6 +26,7 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutCreateWindow("Brakkafell");
   setWindowIdentity();
+  watchForDestroyedWindow();
 
   glutDisplayFunc(displayCallback);
   glutReshapeFunc(reshape);

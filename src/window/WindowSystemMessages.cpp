@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "shell/ConsoleLine.h"
+#include "window/DestroyedWindow.h"
 
 namespace brakkafell {
 
@@ -51,6 +52,13 @@ void writeAll(const char* text) {
 }
 
 int protocolError(Display* display, XErrorEvent* event) {
+  // A request on a window another program destroyed. The game ends as a
+  // closed window ends it once GLUT has passed on its unmapping, outside
+  // this handler: ending here, with Xlib's lock held, the driver's own exit
+  // handlers could wait for that lock for ever.
+  if (windowDestroyed()) {
+    return 0;
+  }
   char reason[256];
   XGetErrorText(display, event->error_code, reason, sizeof reason);
   endWithWindowSystemError(reason);

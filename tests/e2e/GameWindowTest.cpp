@@ -2,9 +2,12 @@
 // and named so that the window manager can tell whose it is.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "GameUnderX.h"
+#include "TemporaryFolder.h"
 
 namespace brakkafell::e2e {
 namespace {
@@ -61,6 +64,82 @@ TEST(WindowIdentity, ClassNameAndIconAreSetForTheWindowManager) {
   EXPECT_EQ(game.waitExit(), 0);
   EXPECT_EQ(game.err(), "");
 }
+
+// Another program destroys the window (XDestroyWindow) instead of asking it
+// to close: at every stage the game ends as if it had been closed, with a
+// held match's status and the record file's end line.
+enum class Stage { Prompt, Match, Held };
+
+struct DestroyedCase {
+  const char* name;
+  bool hud;
+  bool record;
+  Stage stage;
+  int status;
+};
+
+class DestroyedWindow : public testing::TestWithParam<DestroyedCase> {};
+
+TEST_P(DestroyedWindow, EndsTheGameAsAClosedWindowDoes) {
+  const DestroyedCase& c = GetParam();
+  test::TemporaryFolder folder("destroyed");
+  ASSERT_TRUE(folder.ok());
+  Game::Options options = managed();
+  if (c.hud) {
+    options.arguments.push_back("--hud");
+  }
+  if (c.record) {
+    options.arguments.insert(options.arguments.end(), {"--record", folder.file("match")});
+  }
+  Game game(options);
+  ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+  std::string expected = controlsScreen() + PROMPT;
+  if (c.stage == Stage::Prompt) {
+    ASSERT_TRUE(game.waitForWindow());
+  } else {
+    game.answer("2\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    expected += "imageIdx == 261900\n";
+  }
+  if (c.stage == Stage::Held) {
+    // Red fires straight up and falls back on itself: game over, held.
+    ASSERT_TRUE(game.waitForFocus());
+    game.keys({"space"});
+    ASSERT_TRUE(game.waitForOutput("Green killed 0 enemy tanks.\n\n")) << game.out();
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(game.process().running());
+  }
+  const std::string before = game.out();
+  game.destroyWindow();
+  EXPECT_EQ(game.waitExit(seconds(20)), c.status) << game.out();
+  EXPECT_EQ(game.out(), c.stage == Stage::Held ? before : expected);
+  EXPECT_EQ(game.err(), "");
+  if (c.record && c.stage != Stage::Prompt) {
+    std::ifstream file(folder.file("match"));
+    std::string line;
+    std::string last;
+    while (std::getline(file, line)) {
+      last = line;
+    }
+    std::istringstream end(last);
+    std::string word;
+    std::string step;
+    std::string how;
+    end >> word >> step >> how;
+    EXPECT_EQ(word, "end") << last;
+    EXPECT_EQ(how, "closed") << last;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, DestroyedWindow,
+    testing::Values(DestroyedCase{"AtThePrompt", false, false, Stage::Prompt, 0},
+                    DestroyedCase{"AtThePromptWithTheDisplay", true, false, Stage::Prompt, 0},
+                    DestroyedCase{"MidMatch", false, false, Stage::Match, 0},
+                    DestroyedCase{"MidMatchWithTheDisplay", true, false, Stage::Match, 0},
+                    DestroyedCase{"MidMatchRecorded", false, true, Stage::Match, 0},
+                    DestroyedCase{"HeldAfterGameOver", true, false, Stage::Held, 1}),
+    [](const auto& each) { return std::string(each.param.name); });
 
 // A -geometry value without a whole size opens the window at its place
 // with the game's own size for what it leaves out (the screen is 640 x 480,
