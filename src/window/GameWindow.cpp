@@ -7,6 +7,7 @@
 #include "shell/GameLoop.h"
 #include "window/DestroyedWindow.h"
 #include "window/DisplayWatch.h"
+#include "window/ShaderCache.h"
 #include "window/WindowGeometry.h"
 #include "window/WindowIdentity.h"
 #include "window/WindowSystemMessages.h"
@@ -15,6 +16,7 @@ namespace brakkafell {
 
 void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   installXlibHandlers();
+  quietShaderCache();
   // Until the window and its GL context are made: the driver's own talk
   // with the display is where a display lost now would end in a fault.
   const DisplayWatch watch(*argc, argv);

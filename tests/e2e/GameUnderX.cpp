@@ -222,7 +222,7 @@ std::vector<std::string> cleanEnvironment() {
   return env;
 }
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& arguments) {
   int numberPipe[2];
   if (::pipe(numberPipe) != 0) {
     return;
@@ -231,6 +231,7 @@ XServer::XServer() {
   const std::string fd = std::to_string(numberPipe[1]);
   std::vector<std::string> argvStrings = {"Xvfb",       "-displayfd", fd,    "-screen", "0",
                                           "640x480x24", "-nolisten",  "tcp", "-noreset"};
+  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = pointers(argvStrings);
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -298,7 +299,7 @@ void Picture::savePpm(const std::string& path) const {
 Game::Game(const Options& options) {
   std::vector<std::string> env = cleanEnvironment();
   if (options.withDisplay) {
-    server_.emplace();
+    server_.emplace(options.serverArguments);
     if (!server_->ok()) {
       return;
     }

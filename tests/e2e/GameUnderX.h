@@ -76,7 +76,8 @@ std::vector<std::string> cleanEnvironment();
 // display number it finds itself, so parallel runs never collide.
 class XServer {
  public:
-  XServer();
+  // More arguments for Xvfb (-auth FILE, say).
+  explicit XServer(const std::vector<std::string>& arguments = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -119,6 +120,8 @@ class Game {
   struct Options {
     bool fixedClock = true;  // time() at 2024-01-01 00:00:01 UTC: one fixed placement
     bool withDisplay = true;
+    // More arguments for the X server.
+    std::vector<std::string> serverArguments;
     // Started from the assets folder, where stone.bmp is; otherwise from the
     // test's own folder, which has no texture.
     bool withTexture = true;

@@ -141,6 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                     DestroyedCase{"HeldAfterGameOver", true, false, Stage::Held, 1}),
     [](const auto& each) { return std::string(each.param.name); });
 
+// Mesa's shader cache in a folder that cannot be made: the game plays with
+// nothing on standard error.
+TEST(WindowAtThePrompt, AShaderCacheFolderThatCannotBeMadeLeavesStandardErrorQuiet) {
+  Game::Options options;
+  options.environment = {"XDG_CACHE_HOME=/proc/no-such-folder"};
+  Game game(options);
+  game.answer("2\n");
+  ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+  game.closeWindow();
+  EXPECT_EQ(game.waitExit(), 0);
+  EXPECT_EQ(game.err(), "");
+}
+
 // A -geometry value without a whole size opens the window at its place
 // with the game's own size for what it leaves out (the screen is 640 x 480,
 // no window manager moves it).
