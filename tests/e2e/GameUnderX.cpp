@@ -489,6 +489,33 @@ void Game::closeWindow() {
   XCloseDisplay(display);
 }
 
+std::vector<std::uint32_t> Game::windowIcon() const {
+  std::vector<std::uint32_t> items;
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr || window_.empty()) {
+    return items;
+  }
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, std::strtoul(window_.c_str(), nullptr, 10),
+                         XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    items.assign(longs, longs + count);
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  XCloseDisplay(display);
+  return items;
+}
+
 std::optional<WindowPlace> Game::windowPlace() const {
   if (window_.empty()) {
     return std::nullopt;

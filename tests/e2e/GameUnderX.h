@@ -183,6 +183,9 @@ class Game {
   std::string windowProperties(const std::vector<std::string>& names) const;
   // Unmaps the window and maps it again: it is then exposed afresh.
   void remapWindow();
+  // The window's _NET_WM_ICON as 32-bit items: width, height, then each
+  // pixel as ARGB.
+  std::vector<std::uint32_t> windowIcon() const;
   // The window's place on the screen; empty when it cannot be read.
   std::optional<WindowPlace> windowPlace() const;
   // Destroys the window from another client, as a program killing windows

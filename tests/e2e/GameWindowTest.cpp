@@ -2,9 +2,12 @@
 // and named so that the window manager can tell whose it is.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "GameUnderX.h"
 #include "TemporaryFolder.h"
@@ -60,6 +63,25 @@ TEST(WindowIdentity, ClassNameAndIconAreSetForTheWindowManager) {
       << properties;
   EXPECT_NE(properties.find("_NET_WM_ICON(CARDINAL) = \tIcon (48 x 48):\n"), std::string::npos)
       << properties.substr(0, 300);
+  // Each pixel of the icon's picture (bytes red, green, blue, alpha) as one
+  // ARGB item, alpha in the top byte, blue in the lowest.
+  std::ifstream rgba(std::string(BRAKKAFELL_ASSETS) + "/../packaging/icons/48x48/brakkafell.rgba",
+                     std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(rgba)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 48u * 48u * 4u);
+  const std::vector<std::uint32_t> icon = game.windowIcon();
+  ASSERT_EQ(icon.size(), 2u + 48u * 48u);
+  EXPECT_EQ(icon[0], 48u);
+  EXPECT_EQ(icon[1], 48u);
+  int wrong = 0;
+  for (std::size_t i = 0; i < 48u * 48u; ++i) {
+    const auto byte = [&bytes, i](int k) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[4 * i + k]));
+    };
+    const std::uint32_t argb = byte(3) << 24 | byte(0) << 16 | byte(1) << 8 | byte(2);
+    wrong += icon[2 + i] == argb ? 0 : 1;
+  }
+  EXPECT_EQ(wrong, 0);
   game.closeWindow();
   EXPECT_EQ(game.waitExit(), 0);
   EXPECT_EQ(game.err(), "");
