@@ -33,8 +33,15 @@ failed=0
 run() {
   local name=$1 status=$2 prefix=$3 limit=$4 got
   set +e
-  (sleep 1; echo 2; sleep 5) | (cd "$source/assets" && DISPLAY=$display \
-    prlimit "$limit" -- timeout -s KILL 60 "$game" >"$work/out" 2>"$work/err")
+  # Only the three standard streams go to the game: a descriptor the test
+  # runner left open would count against the limit.
+  (sleep 1; echo 2; sleep 5) | (
+    cd "$source/assets"
+    for fd in $(ls /proc/$BASHPID/fd); do
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    DISPLAY=$display prlimit "$limit" -- timeout -s KILL 60 "$game" >"$work/out" 2>"$work/err"
+  )
   got=$?
   set -e
   local last
