@@ -257,6 +257,12 @@ std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& 
       return name + " is given twice";
     }
   }
+  if (taken.computer) {
+    if (std::optional<std::string> refusal =
+            ComputerSeats::parse(*taken.computer, taken.computerSeats)) {
+      return refusal;
+    }
+  }
   for (std::size_t i = 0; i < rest.size(); ++i) {
     argv[i] = rest[i];
   }
