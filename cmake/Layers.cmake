@@ -13,7 +13,7 @@ set(BRAKKAFELL_LAYERS
   computer:world
   replay:world
   hud:world
-  options
+  options:computer
   seats:computer,replay
   shell:seats,options,replay,hud
   window:shell

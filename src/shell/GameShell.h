@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hud/Hud.h"
 #include "options/CommandLine.h"
@@ -48,6 +48,10 @@ class GameShell : private MatchControls {
   // stays in the window until a key or the window's closing ends the game,
   // with game over's status.
   void showHud();
+  // One more controller, before the keyboard (which drives every seat no
+  // other controller does), and one more onlooker, told after the others.
+  void addSeatController(std::unique_ptr<SeatController> controller);
+  void addOnlooker(std::unique_ptr<MatchOnlooker> onlooker);
 
   // The game loop's work (GameLoop.h has the callbacks).
   void read();
@@ -89,8 +93,8 @@ class GameShell : private MatchControls {
   void countStepsTo(long long count) override { steps = count; }
 
   // In the order a key is offered to them, and a seat belongs to the first
-  // that drives it; absent ones are null.
-  std::array<SeatController*, 3> controllers() const;
+  // that drives it: the playback, the computer, those added, the keyboard.
+  std::vector<SeatController*> controllers() const;
   // Tells every onlooker present the same moment, in one order: the
   // display, the recorder, the playback's checks.
   template <typename Moment>
@@ -105,6 +109,8 @@ class GameShell : private MatchControls {
   std::unique_ptr<RecordingOnlooker> recording;
   std::unique_ptr<ReplaySeats> playback;
   std::unique_ptr<ComputerTurns> computerSeats;
+  std::vector<std::unique_ptr<SeatController>> addedControllers;
+  std::vector<std::unique_ptr<MatchOnlooker>> addedOnlookers;
   std::unique_ptr<KeyboardSeats> people = std::make_unique<KeyboardSeats>();
   // The number of players typed into the window, once it has answered.
   std::optional<int> windowAnswer;
