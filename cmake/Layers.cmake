@@ -14,7 +14,7 @@ set(BRAKKAFELL_LAYERS
   computer:world
   replay:world
   hud:world,text
-  options
+  options:computer
   seats:computer,replay
   shell:seats,options,replay,hud
   window:shell

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "game/MemoryShortage.h"
 #include "game/StandardStreams.h"
 #include "options/CommandLine.h"
 #include "shell/ConsoleLine.h"
@@ -21,6 +22,7 @@
 // glutMainLoop never returns; the game ends inside it.
 int main(int argc, char** argv) {
   brakkafell::openClosedStandardStreams();
+  brakkafell::endOnMemoryShortage();
   if (brakkafell::answerInformationRequest(argc, argv)) {
     return 0;
   }
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     shell.showHud();
   }
   brakkafell::openGameWindow(&argc, argv);
+  brakkafell::checkMemoryHeadroom();
   if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);
   }

@@ -112,6 +112,7 @@ MatchView Hud::view(const World& world, bool paused, bool held, bool again) cons
   }
   m.paused = paused;
   m.aim = aimText(world.getTank(seat));
+  m.watching = watching;
   for (int each = 0; each < world.getNumPlayers(); ++each) {
     const Tank& tank = world.getTank(each);
     if (!tank.isAlive()) {

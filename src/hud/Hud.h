@@ -1,6 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "hud/HudLayout.h"
 #include "hud/ShotWatch.h"
@@ -57,6 +60,9 @@ class Hud : public MatchOnlooker {
   // held: the game waits for a key or the window's closing to end;
   // again: Enter then plays another match.
   void drawMatch(const World& world, bool paused, bool held, bool again) const;
+  // Lines about the match being watched (a replay's speed, turn and keys),
+  // over the aim, the first lowest.
+  void showWatching(std::vector<std::string> lines) { watching = std::move(lines); }
 
  private:
   void drawTrails(const World& world) const;
@@ -68,6 +74,7 @@ class Hud : public MatchOnlooker {
   Typesetter type;
   HudLayout layout;
   bool controls = true;
+  std::vector<std::string> watching;
   // The last frame's view and the display list that draws its plates: a
   // frame like the last one (the usual case: nothing moved) only calls it.
   mutable std::optional<MatchView> drawnView;

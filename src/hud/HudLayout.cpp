@@ -64,9 +64,9 @@ bool MatchView::operator==(const MatchView& o) const {
   };
   if (width != o.width || height != o.height || turn != o.turn ||
       !sameColour(turnColour, o.turnColour) || over != o.over || outcome != o.outcome ||
-      paused != o.paused || aim != o.aim || controls != o.controls || result != o.result ||
-      winner != o.winner || !sameColour(winnerColour, o.winnerColour) || endHint != o.endHint ||
-      tags.size() != o.tags.size() || scores.size() != o.scores.size()) {
+      paused != o.paused || aim != o.aim || watching != o.watching || controls != o.controls ||
+      result != o.result || winner != o.winner || !sameColour(winnerColour, o.winnerColour) ||
+      endHint != o.endHint || tags.size() != o.tags.size() || scores.size() != o.scores.size()) {
     return false;
   }
   for (std::size_t i = 0; i < tags.size(); ++i) {
@@ -132,7 +132,10 @@ HudLayout::Bands HudLayout::bands(const MatchView& view) const {
     const int paused = view.paused ? size + type.width("Paused.", size, false) : 0;
     if (pad + chip + paused + pad <= width &&
         type.width(view.outcome, size, false) + 2 * pad <= width &&
-        type.width(view.aim, size, false) + 2 * pad <= width) {
+        type.width(view.aim, size, false) + 2 * pad <= width &&
+        std::all_of(view.watching.begin(), view.watching.end(), [&](const std::string& line) {
+          return type.width(line, size, false) + 2 * pad <= width;
+        })) {
       break;
     }
   }
@@ -184,6 +187,12 @@ HudLayout::Bands HudLayout::bands(const MatchView& view) const {
   const int aimBase = pad + regular.descent;
   bottom.box = Box{0, 0, width, aimBase + regular.ascent + pad};
   bottom.runs.push_back(type.run(view.aim, size, false, pad, aimBase, WHITE));
+  int watchBase = aimBase;
+  for (const std::string& line : view.watching) {
+    watchBase += spacing(size);
+    bottom.runs.push_back(type.run(line, size, false, pad, watchBase, WHITE));
+    bottom.box.top = watchBase + regular.ascent + pad;
+  }
   const int hintWidth = type.width(hint, size, false);
   if (type.width(view.aim, size, false) + size + hintWidth + 2 * pad <= width) {
     bottom.runs.push_back(

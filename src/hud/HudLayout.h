@@ -33,6 +33,8 @@ struct MatchView {
   std::string outcome;
   bool paused = false;
   std::string aim;
+  // Lines about the match being watched, over the aim, the first lowest.
+  std::vector<std::string> watching;
   std::vector<SeatTag> tags;
   bool controls = false;
   // The result panel, once one tank is left.

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <utility>
 
-#include "computer/ComputerSeats.h"
 #include "replay/RecordingReader.h"
 #include "shell/ConsoleInput.h"
 #include "shell/GameGlobals.h"
@@ -31,11 +30,7 @@ GameShell& GameShell::current() {
 
 std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
   if (options.computer) {
-    ComputerSeats seats;
-    if (const std::optional<std::string> refusal = ComputerSeats::parse(*options.computer, seats)) {
-      return RecordingProblem{usageRefusal(*refusal), USAGE_STATUS};
-    }
-    playComputerSeats(seats);
+    playComputerSeats(options.computerSeats);
   }
   if (options.record && options.replay) {
     return RecordingProblem{usageRefusal("--record and --replay cannot be given together"),
@@ -84,8 +79,27 @@ void GameShell::showHud() {
   World::setExitHandler([](int status) { current().heldExitStatus = status; });
 }
 
-std::array<SeatController*, 3> GameShell::controllers() const {
-  return {playback.get(), computerSeats.get(), people.get()};
+void GameShell::addSeatController(std::unique_ptr<SeatController> controller) {
+  addedControllers.push_back(std::move(controller));
+}
+
+void GameShell::addOnlooker(std::unique_ptr<MatchOnlooker> onlooker) {
+  addedOnlookers.push_back(std::move(onlooker));
+}
+
+std::vector<SeatController*> GameShell::controllers() const {
+  std::vector<SeatController*> all;
+  for (SeatController* controller : {static_cast<SeatController*>(playback.get()),
+                                     static_cast<SeatController*>(computerSeats.get())}) {
+    if (controller != nullptr) {
+      all.push_back(controller);
+    }
+  }
+  for (const std::unique_ptr<SeatController>& controller : addedControllers) {
+    all.push_back(controller.get());
+  }
+  all.push_back(people.get());
+  return all;
 }
 
 template <typename Moment>
@@ -97,11 +111,14 @@ void GameShell::tell(Moment moment) const {
       moment(*onlooker);
     }
   }
+  for (const std::unique_ptr<MatchOnlooker>& onlooker : addedOnlookers) {
+    moment(*onlooker);
+  }
 }
 
 const SeatController& GameShell::driverOf(int seat) const {
   for (const SeatController* controller : controllers()) {
-    if (controller != nullptr && controller->drives(seat)) {
+    if (controller->drives(seat)) {
       return *controller;
     }
   }
@@ -123,8 +140,7 @@ bool GameShell::singleStepPending() const {
 
 void GameShell::read() {
   for (const SeatController* controller : controllers()) {
-    const std::optional<PromptAnswers> answers =
-        controller != nullptr ? controller->promptAnswers() : std::nullopt;
+    const std::optional<PromptAnswers> answers = controller->promptAnswers();
     if (!answers) {
       continue;
     }
@@ -178,6 +194,7 @@ void GameShell::display() const {
   view.place();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (hud) {
+    hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
     hud->beginPicture(*GameWorld, !again, heldExitStatus.has_value(), canPlayAgain());
   }
   GameWorld->display();
@@ -261,9 +278,6 @@ void GameShell::keyboard(unsigned char key) {
     return;
   }
   for (SeatController* controller : controllers()) {
-    if (controller == nullptr) {
-      continue;
-    }
     const KeyAnswer answer = controller->key(key, again);
     if (!answer.taken) {
       continue;
@@ -299,16 +313,38 @@ void GameShell::tick() {
   if (!GameWorld || heldExitStatus) {
     return;
   }
+  // Usually one round a tick; a replay played faster takes more, each with
+  // the controllers' own ticks, and as fast as it goes it stops after a part
+  // of a frame, so that the picture is still drawn.
+  long long rounds = 1;
+  for (const SeatController* controller : controllers()) {
+    if (controller != nullptr && controller->stepsPerTick() != 1) {
+      rounds = controller->stepsPerTick();
+    }
+  }
+  const SeatController::Clock::time_point started = SeatController::Clock::now();
+  for (long long round = 0; rounds == SeatController::FULL_SPEED || round < rounds; ++round) {
+    if (!tickRound() || heldExitStatus) {
+      return;
+    }
+    if (rounds == SeatController::FULL_SPEED && round % 16 == 15 &&
+        SeatController::Clock::now() - started > FULL_SPEED_SHARE) {
+      return;
+    }
+  }
+}
+
+bool GameShell::tickRound() {
   // Every controller has its tick, whichever holds the match.
   bool mayStep = true;
   const SeatController::Clock::time_point now = SeatController::Clock::now();
   for (SeatController* controller : controllers()) {
-    if (controller != nullptr && !controller->tick(*GameWorld, now, *this)) {
+    if (!controller->tick(*GameWorld, now, *this)) {
       mayStep = false;
     }
   }
   if (!mayStep || !(again || step)) {
-    return;
+    return false;
   }
   const int previousPlayer = GameWorld->getCurrentPlayer();
   tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
@@ -316,6 +352,7 @@ void GameShell::tick() {
   ++steps;
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
+  return true;
 }
 
 void GameShell::windowClosed() {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hud/Hud.h"
 #include "options/CommandLine.h"
@@ -47,6 +48,10 @@ class GameShell : private MatchControls {
   // stays in the window until a key or the window's closing ends the game,
   // with game over's status.
   void showHud();
+  // One more controller, before the keyboard (which drives every seat no
+  // other controller does), and one more onlooker, told after the others.
+  void addSeatController(std::unique_ptr<SeatController> controller);
+  void addOnlooker(std::unique_ptr<MatchOnlooker> onlooker);
 
   // The game loop's work (GameLoop.h has the callbacks).
   void read();
@@ -55,6 +60,8 @@ class GameShell : private MatchControls {
   void motion(int x, int y);
   void tick();
   void windowClosed();
+  // How much of a tick a replay played as fast as it goes may take.
+  static constexpr std::chrono::milliseconds FULL_SPEED_SHARE{12};
 
   // Performs one operation on the match, as its key does, console line and
   // onlookers included. Needs the match (GameWorld) to exist.
@@ -92,19 +99,24 @@ class GameShell : private MatchControls {
   void countStepsTo(long long count) override { steps = count; }
 
   // In the order a key is offered to them, and a seat belongs to the first
-  // that drives it; absent ones are null.
-  std::array<SeatController*, 3> controllers() const;
+  // that drives it: the playback, the computer, those added, the keyboard.
+  std::vector<SeatController*> controllers() const;
   // Tells every onlooker present the same moment, in one order: the
   // display, the recorder, the playback's checks.
   template <typename Moment>
   void tell(Moment moment) const;
   const SeatController& driverOf(int seat) const;
+  // One round of a tick: the controllers' ticks, then a step when they let
+  // the match go on. Whether a step was taken.
+  bool tickRound();
 
   OrbitCamera view;
   std::unique_ptr<Hud> hud;
   std::unique_ptr<RecordingOnlooker> recording;
   std::unique_ptr<ReplaySeats> playback;
   std::unique_ptr<ComputerTurns> computerSeats;
+  std::vector<std::unique_ptr<SeatController>> addedControllers;
+  std::vector<std::unique_ptr<MatchOnlooker>> addedOnlookers;
   std::unique_ptr<KeyboardSeats> people = std::make_unique<KeyboardSeats>();
   // The number of players typed into the window, once it has answered.
   std::optional<int> windowAnswer;

@@ -9,7 +9,10 @@
 #include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
 #include "shell/GameShell.h"
+#include "window/DestroyedWindow.h"
 #include "window/DisplayWatch.h"
+#include "window/ShaderCache.h"
+#include "window/WindowGeometry.h"
 #include "window/WindowIdentity.h"
 #include "window/WindowSystemMessages.h"
 
@@ -69,19 +72,26 @@ void specialKey(int key, int x, int y) {
 
 void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   installXlibHandlers();
+  quietShaderCache();
   // Until the window and its GL context are made: the driver's own talk
   // with the display is where a display lost now would end in a fault.
   const DisplayWatch watch(*argc, argv);
   glutInitErrorFunc(windowSystemError);
   glutInitWarningFunc(windowSystemWarning);
   glutInitWindowSize(windowWidth, windowHeight);
-  const bool sizeGiven = std::any_of(
-      argv, argv + *argc, [](const char* a) { return std::strcmp(a, "-geometry") == 0; });
+  // A size on the command line (-geometry WxH...) is the player's choice.
+  bool sizeGiven = false;
+  for (int i = 1; i + 1 < *argc; ++i) {
+    sizeGiven = sizeGiven || (std::strcmp(argv[i], "-geometry") == 0 &&
+                              std::strpbrk(argv[i + 1], "xX") != nullptr);
+  }
+  completeGeometryArguments(*argc, argv, windowWidth, windowHeight);
   glutInit(argc, argv);
   fitWindowToScreen(sizeGiven);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutCreateWindow("Brakkafell");
   setWindowIdentity();
+  watchForDestroyedWindow();
 
   glutDisplayFunc(displayCallback);
   glutReshapeFunc(reshape);
