@@ -33,7 +33,13 @@ constexpr std::string_view HELP_TEXT =
     "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
-    "                 result in the window (the menu entry starts the game so)\n"
+    "                 result in the window (the menu entry starts the game so);\n"
+    "                 the window then draws only when something moves, the\n"
+    "                 match runs at --pace 60 unless told otherwise, and the\n"
+    "                 camera turns to each turn's tank and follows its shell\n"
+    "      --pace STEPS  run the match at STEPS steps a second (0 to 100000;\n"
+    "                 a shell's fuse is 120 steps); 0, the default without\n"
+    "                 --hud, steps as fast as the window's timer ticks\n"
     "      --record FILE  write the match to FILE as it is played, a line at a time\n"
     "      --replay FILE  play the match recorded in FILE back in the window; p holds\n"
     "                 and releases it, . plays one step, the camera works as ever\n"
@@ -101,6 +107,7 @@ const OptionRule OPTIONS[] = {
     {"--computer", true,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
     {"--hud", false, [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
+    {"--pace", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.pace, v); }},
     {"--record", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
     {"--replay", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.replay, v); }},
 };

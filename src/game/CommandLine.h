@@ -15,6 +15,7 @@ constexpr int USAGE_STATUS = 64;
 struct GameOptions {
   std::optional<std::string> computer;  // --computer SEAT[:LEVEL][,...]
   bool hud = false;                     // --hud
+  std::optional<std::string> pace;      // --pace STEPS
   std::optional<std::string> record;    // --record FILE
   std::optional<std::string> replay;    // --replay FILE
 };

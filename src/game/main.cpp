@@ -5,6 +5,7 @@
 #include <string>
 
 #include "computer/ComputerSeats.h"
+#include "pace/StepPace.h"
 #include "game/CommandLine.h"
 #include "game/GameWindow.h"
 #include "game/RecordedMatchOptions.h"
@@ -40,6 +41,15 @@ int main(int argc, char** argv) {
     }
     brakkafell::computerTurns = brakkafell::ComputerTurns(seats);
   }
+  // With the display on the match keeps a steady pace unless told otherwise.
+  int pace = options.hud ? brakkafell::StepPace::STEADY : brakkafell::StepPace::AS_FAST_AS_TICKS;
+  if (options.pace) {
+    if (const std::optional<std::string> refusal = brakkafell::StepPace::parse(*options.pace, pace)) {
+      std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
+      return brakkafell::USAGE_STATUS;
+    }
+  }
+  brakkafell::setPace(pace);
   if (const auto problem = brakkafell::openRecordedMatch(options)) {
     std::cout << problem->line << std::endl;
     return problem->status;
@@ -51,7 +61,7 @@ int main(int argc, char** argv) {
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
   if (options.hud) {
-    brakkafell::showHud();
+    brakkafell::showHud(brakkafell::askSwapToWaitForRefresh());
   }
   if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);

@@ -52,6 +52,9 @@ void display() {
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
   }
   glutSwapBuffers();
+  if (hud) {
+    frameDrawn();
+  }
 }
 
 std::optional<MatchOperation> operationForKey(unsigned char key) {
@@ -98,6 +101,10 @@ void performOperation(MatchOperation operation) {
       break;
   }
   matchOperationPerformed(operation);
+  // The computer's and the replay's operations come with no key.
+  if (hud) {
+    requestFrame();
+  }
 }
 
 void keyboard(unsigned char key, int /*x*/, int /*y*/) {
@@ -111,7 +118,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     return;
   }
   if (watcherTakesKey(key)) {
-    glutPostRedisplay();
+    requestFrame();
     return;
   }
   if (const std::optional<MatchOperation> operation = operationForKey(key)) {
@@ -120,7 +127,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       return;
     }
     performOperation(*operation);
-    glutPostRedisplay();
+    requestFrame();
     return;
   }
   switch (key) {
@@ -156,7 +163,7 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       helpKeyPressed();
       break;
   }
-  glutPostRedisplay();
+  requestFrame();
 }
 
 void motion(int x, int y) {
@@ -177,7 +184,7 @@ void motion(int x, int y) {
   }
   camera.currX = x;
   camera.currY = y;
-  glutPostRedisplay();
+  requestFrame();
 }
 
 }  // namespace brakkafell

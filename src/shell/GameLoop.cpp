@@ -3,13 +3,17 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <locale>
 #include <string>
 
+#include "pace/FrameSchedule.h"
+#include "pace/StepPace.h"
 #include "shell/ComputerTurns.h"
 #include "shell/ConsoleInput.h"
 #include "shell/RecordedMatch.h"
@@ -27,6 +31,13 @@ int windowWidth = 400;
 int windowHeight = 400;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+StepPace pace(StepPace::AS_FAST_AS_TICKS);
+// With the display on, the window draws only when what it shows changes.
+bool drawsOnChange = false;
+FrameSchedule frames(FrameSchedule::Clock::duration::zero());
 
 // One word of the answer as `in >> word` reads it, told apart while it is
 // read, so that a word of any length takes the same small memory: a whole
@@ -179,10 +190,32 @@ void read() {
   glutPostRedisplay();
 }
 
-void showHud() {
+void showHud(bool swapWaitsForRefresh) {
   hud = std::make_unique<Hud>();
   // Game over's lines, cue and status stay as they are; only the end waits.
   World::setExitHandler([](int status) { heldExitStatus = status; });
+  // A frame no longer asks for the next: the loop asks when something moved.
+  World::setRedisplayRequest([] {});
+  drawsOnChange = true;
+  frames = FrameSchedule(swapWaitsForRefresh ? FASTEST_REFRESH : STEADY_REFRESH);
+}
+
+void setPace(int stepsPerSecond) {
+  pace = StepPace(stepsPerSecond);
+}
+
+int stepsPerSecond() {
+  return pace.stepsPerSecond();
+}
+
+void requestFrame() {
+  if (!drawsOnChange || frames.request(Clock::now())) {
+    glutPostRedisplay();
+  }
+}
+
+void frameDrawn() {
+  frames.drawn(Clock::now());
 }
 
 void windowClosed() {
@@ -192,24 +225,81 @@ void windowClosed() {
   }
 }
 
-void timeStep(int /*value*/) {
+namespace {
+
+// The match's part of a tick: the replay's operations due, then one step
+// while the game runs or once on a single-step request. True when what the
+// window shows moved (the shell in flight, the turn, a tank).
+bool matchTick() {
+  if (!GameWorld || heldExitStatus || !replayTick() || !(again || step)) {
+    return false;
+  }
+  const int previousPlayer = GameWorld->getCurrentPlayer();
+  const bool wasFlying = GameWorld->isBulletActive();
+  const int tanksLeft = GameWorld->getTanksLeft();
+  if (hud) {
+    hud->observe(*GameWorld);
+  }
+  beforeMatchStep();
+  GameWorld->step();
+  ++stepsTaken;
+  step = false;
+  if (hud) {
+    hud->observe(*GameWorld);
+  }
+  afterMatchStep(previousPlayer);
+  return GameWorld && (wasFlying || GameWorld->isBulletActive() ||
+                       GameWorld->getCurrentPlayer() != previousPlayer ||
+                       GameWorld->getTanksLeft() != tanksLeft);
+}
+
+void computerTick(Clock::time_point now) {
   if (GameWorld && !heldExitStatus) {
-    computerTurns.tick(*GameWorld, again, step, ComputerTurns::Clock::now());
+    computerTurns.tick(*GameWorld, again, step, now);
   }
-  if (GameWorld && !heldExitStatus && replayTick() && (again || step)) {
-    const int previousPlayer = GameWorld->getCurrentPlayer();
-    if (hud) {
-      hud->observe(*GameWorld);
-    }
-    beforeMatchStep();
-    GameWorld->step();
-    ++stepsTaken;
-    step = false;
-    if (hud) {
-      hud->observe(*GameWorld);
-    }
-    afterMatchStep(previousPlayer);
+}
+
+// At a steady pace: the steps due by now, several when the ticks come
+// slower than the pace; while paused or held, the tick without a step.
+// Returns the milliseconds until the next tick is worth serving.
+int pacedTick() {
+  const Clock::time_point now = Clock::now();
+  computerTick(now);
+  int ticks = 1;
+  if (GameWorld && !heldExitStatus && again) {
+    ticks = pace.stepsAt(now);
+  } else {
+    pace.hold();
   }
+  bool moved = false;
+  for (int i = 0; i < ticks; ++i) {
+    moved = matchTick() || moved;
+  }
+  if (moved && drawsOnChange) {
+    requestFrame();
+  } else if (drawsOnChange && frames.due(now)) {
+    glutPostRedisplay();
+  }
+  int wait = pace.millisecondsToNextStep(now);
+  // The computer's seat keeps its own pace in wall time, as ever.
+  if (GameWorld && !heldExitStatus && computerTurns.holdsTheControls(*GameWorld)) {
+    wait = 1;
+  }
+  if (const std::optional<int> frame = frames.millisecondsToWaiting(now)) {
+    wait = std::min(wait, *frame);
+  }
+  return wait;
+}
+
+}  // namespace
+
+void timeStep(int /*value*/) {
+  if (pace.stepsPerSecond() != StepPace::AS_FAST_AS_TICKS || drawsOnChange) {
+    glutTimerFunc(static_cast<unsigned>(pacedTick()), timeStep, 1);
+    return;
+  }
+  computerTick(Clock::now());
+  matchTick();
   // The one chain of ticks: pausing only makes them skip the step.
   glutTimerFunc(1, timeStep, 1);
 }

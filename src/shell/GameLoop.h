@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -57,8 +58,25 @@ std::optional<int> askNumberOfPlayers(std::istream& in, std::ostream& out, int* 
 // game. With the display on, the first answer, console's or window's, counts.
 void read();
 
-// Turns the in-window display on; before read().
-void showHud();
+// Turns the in-window display on; before read(). The window then draws only
+// when what it shows changes (a key, a drag, the camera, the shell in flight,
+// the turn), at most once every STEADY_REFRESH, or FASTEST_REFRESH when its
+// buffer swaps wait for the display's refresh themselves.
+void showHud(bool swapWaitsForRefresh = false);
+constexpr std::chrono::microseconds STEADY_REFRESH{16667};
+constexpr std::chrono::microseconds FASTEST_REFRESH{4167};
+
+// The pace of the match (--pace), in steps a second of real time; at start
+// (and at 0) one step every tick, as fast as the timer delivers them. Before
+// the main loop starts.
+void setPace(int stepsPerSecond);
+int stepsPerSecond();
+
+// Something the window shows changed: a redisplay, at once or, when the
+// window draws only on change, as soon as its refresh allows.
+void requestFrame();
+// The display callback drew a frame.
+void frameDrawn();
 
 // GLUT's close callback, registered with the display on or a match being
 // recorded: the record file gets its end line; a held match ends with its

@@ -17,6 +17,7 @@
 namespace brakkafell {
 
 void (*World::exitHandler)(int status) = nullptr;
+void (*World::redisplayRequest)() = nullptr;
 
 World::World(int _numPlayers)
     : World(_numPlayers, PlacementSource{true, 0, ATTEMPT_BUDGET, nullptr}) {}
@@ -261,7 +262,11 @@ void World::display() const {
     }
   }
   tanks[currentPlayer].drawBar();
-  glutPostRedisplay();
+  if (redisplayRequest != nullptr) {
+    redisplayRequest();
+  } else {
+    glutPostRedisplay();
+  }
 }
 
 void World::fire() {
