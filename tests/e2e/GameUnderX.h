@@ -135,6 +135,9 @@ class Game {
     bool displayLostAtGlxStart = false;
     // Standard input from a file, standard streams closed.
     Child::Streams streams;
+    // Each buffer swap waits for the next refresh of a display at this rate
+    // (tests/support/SwapPacing.c); 0: swaps as Xvfb does them, at once.
+    int swapHz = 0;
   };
 
   Game() : Game(Options{}) {}
