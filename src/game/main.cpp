@@ -5,11 +5,11 @@
 #include <string>
 
 #include "computer/ComputerSeats.h"
-#include "pace/StepPace.h"
 #include "game/CommandLine.h"
 #include "game/GameWindow.h"
 #include "game/RecordedMatchOptions.h"
 #include "game/StandardStreams.h"
+#include "pace/StepPace.h"
 #include "shell/ComputerTurns.h"
 #include "shell/ConsoleLine.h"
 #include "shell/GameLoop.h"
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   // With the display on the match keeps a steady pace unless told otherwise.
   int pace = options.hud ? brakkafell::StepPace::STEADY : brakkafell::StepPace::AS_FAST_AS_TICKS;
   if (options.pace) {
-    if (const std::optional<std::string> refusal = brakkafell::StepPace::parse(*options.pace, pace)) {
+    if (const std::optional<std::string> refusal =
+            brakkafell::StepPace::parse(*options.pace, pace)) {
       std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
       return brakkafell::USAGE_STATUS;
     }

@@ -3,15 +3,19 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "geometry/Vector.h"
+#include "hud/FlightMarks.h"
 #include "shell/ComputerTurns.h"
 #include "shell/GameLoop.h"
 #include "shell/Help.h"
 #include "shell/RecordedMatch.h"
+#include "shell/TurnCamera.h"
 
 namespace brakkafell {
 
@@ -49,6 +53,7 @@ void display() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
   if (hud) {
+    FlightMarks::draw(*GameWorld);
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
   }
   glutSwapBuffers();
@@ -117,6 +122,11 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     }
     return;
   }
+  if (hud && key == TURN_VIEW_KEY) {
+    showTurnView(CameraClock::now());
+    requestFrame();
+    return;
+  }
   if (watcherTakesKey(key)) {
     requestFrame();
     return;
@@ -130,6 +140,9 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
     requestFrame();
     return;
   }
+  if (hud && std::string_view("aAsSdDzZ").find(static_cast<char>(key)) != std::string_view::npos) {
+    cameraTakenByPlayer();
+  }
   switch (key) {
     case 'A':
       camera.camX -= OrbitCamera::CAM_INCREMENT;
@@ -141,6 +154,11 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       camera.camY -= OrbitCamera::CAM_INCREMENT;
       break;
     case 'Z':
+      if (hud) {
+        camera.viewRadius = std::min(camera.viewRadius * OrbitCamera::HUD_ZOOM_FACTOR,
+                                     OrbitCamera::HUD_MAX_VIEW_RADIUS);
+        break;
+      }
       camera.viewRadius += OrbitCamera::ZOOM_INCREMENT;
       break;
     case 'a':
@@ -153,6 +171,11 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/) {
       camera.camY += OrbitCamera::CAM_INCREMENT;
       break;
     case 'z':
+      if (hud) {
+        camera.viewRadius = std::max(camera.viewRadius / OrbitCamera::HUD_ZOOM_FACTOR,
+                                     OrbitCamera::MIN_VIEW_RADIUS);
+        break;
+      }
       camera.viewRadius -= OrbitCamera::ZOOM_INCREMENT;
       if (camera.viewRadius < OrbitCamera::MIN_VIEW_RADIUS) {
         camera.viewRadius = OrbitCamera::MIN_VIEW_RADIUS;
@@ -173,8 +196,14 @@ void motion(int x, int y) {
     const int dx = x - camera.currX;
     const int dy = y - camera.currY;
     if (std::abs(dx) < camera.width / 6 && std::abs(dy) < camera.height / 6) {
-      camera.phi += (static_cast<double>(dx) / camera.width) * PI;
-      camera.theta += (static_cast<double>(dy) / camera.height) * PI;
+      if (hud) {
+        cameraTakenByPlayer();
+        camera.phi += dx * OrbitCamera::HUD_DRAG_RATE;
+        camera.theta += dy * OrbitCamera::HUD_DRAG_RATE;
+      } else {
+        camera.phi += (static_cast<double>(dx) / camera.width) * PI;
+        camera.theta += (static_cast<double>(dy) / camera.height) * PI;
+      }
       if (camera.theta < -OrbitCamera::THETA_LIMIT) {
         camera.theta = -OrbitCamera::THETA_LIMIT;
       } else if (camera.theta > OrbitCamera::THETA_LIMIT) {

@@ -17,6 +17,7 @@
 #include "shell/ComputerTurns.h"
 #include "shell/ConsoleInput.h"
 #include "shell/RecordedMatch.h"
+#include "shell/TurnCamera.h"
 
 namespace brakkafell {
 
@@ -248,6 +249,9 @@ bool matchTick() {
     hud->observe(*GameWorld);
   }
   afterMatchStep(previousPlayer);
+  if (hud && wasFlying && !GameWorld->isBulletActive()) {
+    shellLanded(Clock::now());
+  }
   return GameWorld && (wasFlying || GameWorld->isBulletActive() ||
                        GameWorld->getCurrentPlayer() != previousPlayer ||
                        GameWorld->getTanksLeft() != tanksLeft);
@@ -258,6 +262,10 @@ void computerTick(Clock::time_point now) {
     computerTurns.tick(*GameWorld, again, step, now);
   }
 }
+
+// How often the camera's tick comes with the display on: at the refresh of
+// the screens most players have.
+constexpr int CAMERA_TICK_MS = 16;
 
 // At a steady pace: the steps due by now, several when the ticks come
 // slower than the pace; while paused or held, the tick without a step.
@@ -275,6 +283,8 @@ int pacedTick() {
   for (int i = 0; i < ticks; ++i) {
     moved = matchTick() || moved;
   }
+  const bool cameraMoves = hud && followTurn(now);
+  moved = moved || cameraMoves;
   if (moved && drawsOnChange) {
     requestFrame();
   } else if (drawsOnChange && frames.due(now)) {
@@ -287,6 +297,10 @@ int pacedTick() {
   }
   if (const std::optional<int> frame = frames.millisecondsToWaiting(now)) {
     wait = std::min(wait, *frame);
+  }
+  // A camera on its way: its frames at the refresh.
+  if (cameraMoves) {
+    wait = std::min(wait, CAMERA_TICK_MS);
   }
   return wait;
 }

@@ -50,8 +50,7 @@ Flight timeTheShot(std::vector<std::string> arguments, int swapHz) {
   game.keys({"space"});
   const auto fired = std::chrono::steady_clock::now();
   EXPECT_TRUE(game.waitForOutput(FUSE_LINE, from)) << game.out().substr(from);
-  flight.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - fired).count();
+  flight.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fired).count();
   EXPECT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
   flight.transcript = game.out().substr(from);
   EXPECT_EQ(game.err(), "");
