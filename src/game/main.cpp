@@ -4,17 +4,15 @@
 #include <optional>
 #include <string>
 
-#include "computer/ComputerSeats.h"
-#include "game/CommandLine.h"
-#include "game/GameWindow.h"
-#include "game/RecordedMatchOptions.h"
 #include "game/StandardStreams.h"
+#include "options/CommandLine.h"
 #include "pace/StepPace.h"
-#include "shell/ComputerTurns.h"
 #include "shell/ConsoleLine.h"
 #include "shell/GameLoop.h"
+#include "shell/GameShell.h"
 #include "shell/Help.h"
 #include "sound/SoundCue.h"
+#include "window/GameWindow.h"
 
 // Closed standard streams are mended before anything opens a file. Then
 // --help and --version answer before anything else is touched, the sound
@@ -32,15 +30,7 @@ int main(int argc, char** argv) {
     std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
     return brakkafell::USAGE_STATUS;
   }
-  if (options.computer) {
-    brakkafell::ComputerSeats seats;
-    if (const std::optional<std::string> refusal =
-            brakkafell::ComputerSeats::parse(*options.computer, seats)) {
-      std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
-      return brakkafell::USAGE_STATUS;
-    }
-    brakkafell::computerTurns = brakkafell::ComputerTurns(seats);
-  }
+  brakkafell::GameShell& shell = brakkafell::GameShell::current();
   // With the display on the match keeps a steady pace unless told otherwise.
   int pace = options.hud ? brakkafell::StepPace::STEADY : brakkafell::StepPace::AS_FAST_AS_TICKS;
   if (options.pace) {
@@ -50,8 +40,8 @@ int main(int argc, char** argv) {
       return brakkafell::USAGE_STATUS;
     }
   }
-  brakkafell::setPace(pace);
-  if (const auto problem = brakkafell::openRecordedMatch(options)) {
+  shell.setPace(pace);
+  if (const auto problem = shell.open(options)) {
     std::cout << problem->line << std::endl;
     return problem->status;
   }
@@ -62,7 +52,7 @@ int main(int argc, char** argv) {
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
   if (options.hud) {
-    brakkafell::showHud(brakkafell::askSwapToWaitForRefresh());
+    shell.showHud(brakkafell::askSwapToWaitForRefresh());
   }
   if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);

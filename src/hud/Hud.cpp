@@ -55,70 +55,116 @@ void color(const Vector& c) {
   glColor3d(c.x, c.y, c.z);
 }
 
-// One line of text from (x, y), its baseline's left end.
-void text(int x, int y, const std::string& line, const Vector& c, void* font) {
-  color(c);
-  glRasterPos2i(x, y);
-  glutBitmapString(font, reinterpret_cast<const unsigned char*>(line.c_str()));
+void* fontOf(bool heading) {
+  return heading ? GLUT_BITMAP_HELVETICA_18 : GLUT_BITMAP_HELVETICA_12;
+}
+
+// How far the letters of each font reach above and below their baseline.
+constexpr int HEADING_ASCENT = 14;
+constexpr int HEADING_DESCENT = 4;
+constexpr int LINE_ASCENT = 9;
+constexpr int LINE_DESCENT = 3;
+
+int widthOf(const std::string& line, bool heading) {
+  return glutBitmapLength(fontOf(heading), reinterpret_cast<const unsigned char*>(line.c_str()));
+}
+
+HudText textAt(int x, int y, const std::string& line, const Vector& c, bool heading) {
+  return HudText{line,
+                 c,
+                 heading,
+                 x,
+                 y,
+                 widthOf(line, heading),
+                 heading ? HEADING_ASCENT : LINE_ASCENT,
+                 heading ? HEADING_DESCENT : LINE_DESCENT};
+}
+
+HudText centredText(int width, int y, const std::string& line, const Vector& c, bool heading) {
+  return textAt((width - widthOf(line, heading)) / 2, y, line, c, heading);
 }
 
 // A dark translucent band behind text, so that it reads over sky and ground
 // alike (cheaper than a shadow under every letter).
-void band(int left, int bottom, int right, int top) {
+void paint(const HudLayout& layout) {
+  beginPixels();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColor4d(0.0, 0.0, 0.0, 0.45);
-  glRecti(left, bottom, right, top);
+  for (const HudBand& b : layout.bands) {
+    glRecti(b.left, b.bottom, b.right, b.top);
+  }
   glDisable(GL_BLEND);
-}
-
-int widthOf(const std::string& line, void* font) {
-  return glutBitmapLength(font, reinterpret_cast<const unsigned char*>(line.c_str()));
-}
-
-void centredText(int y, const std::string& line, const Vector& c, void* font) {
-  text((viewport().width - widthOf(line, font)) / 2, y, line, c, font);
+  for (const HudText& t : layout.texts) {
+    color(t.colour);
+    glRasterPos2i(t.x, t.y);
+    glutBitmapString(fontOf(t.heading), reinterpret_cast<const unsigned char*>(t.text.c_str()));
+  }
+  endPixels();
 }
 
 }  // namespace
 
+HudLayout Hud::promptLayout(int width, int height) const {
+  HudLayout layout;
+  const int middle = height / 2;
+  layout.bands.push_back(HudBand{0, middle - LINE_HEIGHT - 12, width, middle + 24});
+  layout.texts.push_back(centredText(width, middle + 4, promptText(), WHITE, true));
+  layout.texts.push_back(
+      centredText(width, middle - LINE_HEIGHT - 4, promptHintText(), WHITE, false));
+  return layout;
+}
+
+HudLayout Hud::matchLayout(const World& world, bool paused, bool held, int width,
+                           int height) const {
+  HudLayout layout;
+  const int seat = world.getCurrentPlayer();
+  const int top = height - MARGIN - 12;
+  const bool outcome = !watch.outcome().empty();
+  layout.bands.push_back(HudBand{0, top - (outcome ? LINE_HEIGHT + 10 : 6), width, height});
+  layout.bands.push_back(HudBand{0, 0, width, MARGIN + LINE_HEIGHT});
+  if (world.getTanksLeft() > 1) {
+    layout.texts.push_back(
+        textAt(MARGIN, top, turnText(world), world.getTank(seat).getColor(), true));
+  } else {
+    layout.texts.push_back(textAt(MARGIN, top, gameOverText(), WHITE, true));
+  }
+  if (outcome) {
+    layout.texts.push_back(textAt(MARGIN, top - LINE_HEIGHT - 4, watch.outcome(), WHITE, false));
+  }
+  if (paused) {
+    const std::string line = "Paused.";
+    layout.texts.push_back(textAt(width - MARGIN - widthOf(line, true), top, line, WHITE, true));
+  }
+  layout.texts.push_back(textAt(MARGIN, MARGIN, aimText(world.getTank(seat)), WHITE, false));
+  if (world.getTanksLeft() <= 1) {
+    addResult(world, held, width, height, layout);
+  }
+  return layout;
+}
+
+std::vector<Vector> Hud::trail(int seat) const {
+  const std::optional<Shot>& shot = watch.lastShot(seat);
+  if (!shot) {
+    return {};
+  }
+  std::vector<Vector> points = shot->path;
+  if (shot->landing) {
+    points.push_back(*shot->landing);
+  }
+  return points;
+}
+
 void Hud::drawPrompt() const {
-  beginPixels();
-  const int middle = viewport().height / 2;
-  band(0, middle - LINE_HEIGHT - 12, viewport().width, middle + 24);
-  centredText(middle + 4, promptText(), WHITE, GLUT_BITMAP_HELVETICA_18);
-  centredText(middle - LINE_HEIGHT - 4, promptHintText(), WHITE, GLUT_BITMAP_HELVETICA_12);
-  endPixels();
+  const Viewport v = viewport();
+  paint(promptLayout(v.width, v.height));
 }
 
 void Hud::drawMatch(const World& world, bool paused, bool held) const {
   drawTrails(world);
   drawMarker(world);
-  beginPixels();
   const Viewport v = viewport();
-  const int seat = world.getCurrentPlayer();
-  const int top = v.height - MARGIN - 12;
-  const bool outcome = !watch.outcome().empty();
-  band(0, top - (outcome ? LINE_HEIGHT + 10 : 6), v.width, v.height);
-  band(0, 0, v.width, MARGIN + LINE_HEIGHT);
-  if (world.getTanksLeft() > 1) {
-    text(MARGIN, top, turnText(world), world.getTank(seat).getColor(), GLUT_BITMAP_HELVETICA_18);
-  } else {
-    text(MARGIN, top, gameOverText(), WHITE, GLUT_BITMAP_HELVETICA_18);
-  }
-  if (outcome) {
-    text(MARGIN, top - LINE_HEIGHT - 4, watch.outcome(), WHITE, GLUT_BITMAP_HELVETICA_12);
-  }
-  if (paused) {
-    const std::string line = "Paused.";
-    text(v.width - MARGIN - widthOf(line, GLUT_BITMAP_HELVETICA_18), top, line, WHITE,
-         GLUT_BITMAP_HELVETICA_18);
-  }
-  text(MARGIN, MARGIN, aimText(world.getTank(seat)), WHITE, GLUT_BITMAP_HELVETICA_12);
-  endPixels();
-  if (world.getTanksLeft() <= 1) {
-    drawResult(world, held);
-  }
+  paint(matchLayout(world, paused, held, v.width, v.height));
 }
 
 // Each seat's last shot as a faint line in its colour, the landing point
@@ -137,11 +183,8 @@ void Hud::drawTrails(const World& world) const {
     const Vector c = world.getTank(seat).getColor();
     glColor4d(c.x, c.y, c.z, TRAIL_ALPHA);
     glBegin(GL_LINE_STRIP);
-    for (const Vector& p : shot->path) {
+    for (const Vector& p : trail(seat)) {
       glVertex3d(p.x, p.y, p.z);
-    }
-    if (shot->landing) {
-      glVertex3d(shot->landing->x, shot->landing->y, shot->landing->z);
     }
     glEnd();
     if (shot->landing) {
@@ -154,12 +197,13 @@ void Hud::drawTrails(const World& world) const {
   glPopAttrib();
 }
 
-// A triangle in the seat's colour pointing down at the current tank; when the
-// tank is out of the picture, one at the window's edge pointing the way to it.
-void Hud::drawMarker(const World& world) const {
+// Where the marker goes: just above the current tank, pointing down at it;
+// when the tank is out of the picture, at the window's edge pointing the
+// way to it.
+std::optional<HudMarker> Hud::marker(const World& world) const {
   const Tank& tank = world.getTank(world.getCurrentPlayer());
   if (!tank.isAlive()) {
-    return;
+    return std::nullopt;
   }
   std::array<GLdouble, 16> modelview{};
   std::array<GLdouble, 16> projection{};
@@ -173,7 +217,7 @@ void Hud::drawMarker(const World& world) const {
   GLdouble z = 0;
   if (gluProject(at.x, at.y, at.z, modelview.data(), projection.data(), view.data(), &x, &y, &z) ==
       GL_FALSE) {
-    return;
+    return std::nullopt;
   }
   // Whether the point lies in front of the eye: its depth in eye space.
   const double eyeZ =
@@ -181,70 +225,73 @@ void Hud::drawMarker(const World& world) const {
   const bool inFront = eyeZ < 0;
   const double width = view[2];
   const double height = view[3];
-  const bool inside = inFront && x >= 0 && x < width && y >= 0 && y < height;
-
-  beginPixels();
-  color(tank.getColor());
-  const double s = MARKER_SIZE;
-  glBegin(GL_TRIANGLES);
-  if (inside) {
-    glVertex2d(x, y);
-    glVertex2d(x + s, y + 1.6 * s);
-    glVertex2d(x - s, y + 1.6 * s);
-  } else {
-    // Behind the eye the projection comes out mirrored through the centre.
-    double dx = x - width / 2;
-    double dy = y - height / 2;
-    if (!inFront) {
-      dx = -dx;
-      dy = -dy;
-    }
-    const double length = std::hypot(dx, dy);
-    if (length > 0) {
-      dx /= length;
-      dy /= length;
-    } else {
-      dy = -1;
-    }
-    // Where the ray from the centre meets the inset edge.
-    const double reachX = dx != 0 ? (width / 2 - EDGE_INSET) / std::abs(dx) : 1e9;
-    const double reachY = dy != 0 ? (height / 2 - EDGE_INSET) / std::abs(dy) : 1e9;
-    const double reach = std::max(0.0, std::min(reachX, reachY));
-    const double tipX = width / 2 + dx * reach + dx * s;
-    const double tipY = height / 2 + dy * reach + dy * s;
-    glVertex2d(tipX, tipY);
-    glVertex2d(tipX - dx * 1.6 * s - dy * s, tipY - dy * 1.6 * s + dx * s);
-    glVertex2d(tipX - dx * 1.6 * s + dy * s, tipY - dy * 1.6 * s - dx * s);
+  if (inFront && x >= 0 && x < width && y >= 0 && y < height) {
+    return HudMarker{x, y, 0.0, -1.0, false};
   }
+  // Behind the eye the projection comes out mirrored through the centre.
+  double dx = x - width / 2;
+  double dy = y - height / 2;
+  if (!inFront) {
+    dx = -dx;
+    dy = -dy;
+  }
+  const double length = std::hypot(dx, dy);
+  if (length > 0) {
+    dx /= length;
+    dy /= length;
+  } else {
+    dy = -1;
+  }
+  // Where the ray from the centre meets the inset edge.
+  const double reachX = dx != 0 ? (width / 2 - EDGE_INSET) / std::abs(dx) : 1e9;
+  const double reachY = dy != 0 ? (height / 2 - EDGE_INSET) / std::abs(dy) : 1e9;
+  const double reach = std::max(0.0, std::min(reachX, reachY));
+  const double s = MARKER_SIZE;
+  return HudMarker{width / 2 + dx * reach + dx * s, height / 2 + dy * reach + dy * s, dx, dy, true};
+}
+
+// A triangle in the seat's colour, its tip at the marker's place.
+void Hud::drawMarker(const World& world) const {
+  const std::optional<HudMarker> m = marker(world);
+  if (!m) {
+    return;
+  }
+  beginPixels();
+  color(world.getTank(world.getCurrentPlayer()).getColor());
+  const double s = MARKER_SIZE;
+  const double dx = m->dx;
+  const double dy = m->dy;
+  glBegin(GL_TRIANGLES);
+  glVertex2d(m->tipX, m->tipY);
+  glVertex2d(m->tipX - dx * 1.6 * s - dy * s, m->tipY - dy * 1.6 * s + dx * s);
+  glVertex2d(m->tipX - dx * 1.6 * s + dy * s, m->tipY - dy * 1.6 * s - dx * s);
   glEnd();
   endPixels();
 }
 
 // The winner and every seat's kills, on a dark panel in the middle.
-void Hud::drawResult(const World& world, bool held) const {
-  beginPixels();
-  const Viewport v = viewport();
+void Hud::addResult(const World& world, bool held, int width, int height, HudLayout& layout) const {
   const int lines = world.getNumPlayers() + (held ? 3 : 2);
   const int panelHeight = lines * LINE_HEIGHT + 2 * MARGIN + 8;
-  const int bottom = (v.height - panelHeight) / 2;
-  band(MARGIN * 4, bottom, v.width - MARGIN * 4, bottom + panelHeight);
+  const int bottom = (height - panelHeight) / 2;
+  layout.bands.push_back(HudBand{MARGIN * 4, bottom, width - MARGIN * 4, bottom + panelHeight});
   int y = bottom + panelHeight - MARGIN - 16;
   int winner = 0;
   for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
     winner = world.getTank(seat).isAlive() ? seat : winner;
   }
-  centredText(y, winnerText(world), world.getTank(winner).getColor(), GLUT_BITMAP_HELVETICA_18);
+  layout.texts.push_back(
+      centredText(width, y, winnerText(world), world.getTank(winner).getColor(), true));
   y -= LINE_HEIGHT + 8;
   for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
-    centredText(y, killsText(world, seat), world.getTank(seat).getColor(),
-                GLUT_BITMAP_HELVETICA_12);
+    layout.texts.push_back(
+        centredText(width, y, killsText(world, seat), world.getTank(seat).getColor(), false));
     y -= LINE_HEIGHT;
   }
   if (held) {
     y -= 4;
-    centredText(y, endHintText(), WHITE, GLUT_BITMAP_HELVETICA_12);
+    layout.texts.push_back(centredText(width, y, endHintText(), WHITE, false));
   }
-  endPixels();
 }
 
 }  // namespace brakkafell

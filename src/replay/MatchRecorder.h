@@ -1,11 +1,13 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "replay/Descriptor.h"
 #include "replay/RecordingProblem.h"
 #include "world/MatchOperation.h"
 
@@ -14,8 +16,8 @@ namespace brakkafell {
 class World;
 
 // Writes a match as it is played, in the format of RecordingFormat: each line
-// written whole and flushed at once, so that a match killed at any moment
-// leaves a file that replays up to its last line.
+// written whole at once, so that a match killed at any moment leaves a file
+// that replays up to its last line.
 class MatchRecorder {
  public:
   // Creates (or empties) the file and writes the format and version lines,
@@ -41,15 +43,16 @@ class MatchRecorder {
   const std::optional<RecordingProblem>& failure() const { return failed; }
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* handle) const { std::fclose(handle); }
-  };
-
-  MatchRecorder(std::FILE* _file, std::string _path);
+  MatchRecorder(int fd, std::string _path);
+  // Writes the line and its end whole, straight to the file (the kernel has
+  // it then: a process killed a moment later loses nothing of it), or, when
+  // that fails, cuts the file back to its last whole line.
   bool line(const std::string& text);
 
-  std::unique_ptr<std::FILE, FileCloser> file;
+  Descriptor file;
   std::string path;
+  // The length of the file's whole lines.
+  off_t kept = 0;
   long long turns = 0;
   bool ended = false;
   std::optional<RecordingProblem> failed;

@@ -1,29 +1,55 @@
 #include "replay/RecordingFormat.h"
 
-#include <array>
-#include <utility>
-
 namespace brakkafell {
 
 namespace {
 
-constexpr std::array<std::pair<MatchOperation, std::string_view>, 10> NAMES = {{
-    {MatchOperation::UpTheta, "up-theta"},
-    {MatchOperation::DownTheta, "down-theta"},
-    {MatchOperation::UpPhi, "up-phi"},
-    {MatchOperation::DownPhi, "down-phi"},
-    {MatchOperation::UpPower, "up-power"},
-    {MatchOperation::DownPower, "down-power"},
-    {MatchOperation::Fire, "fire"},
-    {MatchOperation::Pause, "pause"},
-    {MatchOperation::Resume, "resume"},
-    {MatchOperation::Step, "step"},
-}};
+// The table lists the kinds of line in their own order.
+constexpr bool inOrder() {
+  for (std::size_t i = 0; i < RecordingFormat::LINES.size(); ++i) {
+    if (static_cast<std::size_t>(RecordingFormat::LINES[i].line) != i) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(inOrder(), "RecordingFormat::LINES is indexed by RecordLine");
 
 }  // namespace
 
+std::string RecordingFormat::line(RecordLine kind, std::initializer_list<std::string_view> values) {
+  const RecordLineShape& lineShape = shape(kind);
+  std::string text;
+  const std::string_view* value = values.begin();
+  for (std::size_t i = 0; i < lineShape.size(); ++i) {
+    if (i > 0) {
+      text += ' ';
+    }
+    const std::string_view field = lineShape.fields[i];
+    if (RecordLineShape::isValue(field) && value != values.end()) {
+      text += *value++;
+    } else {
+      text += field;
+    }
+  }
+  return text;
+}
+
+bool RecordingFormat::shaped(RecordLine kind, const std::vector<std::string_view>& fields) {
+  const RecordLineShape& lineShape = shape(kind);
+  if (fields.size() != lineShape.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!RecordLineShape::isValue(lineShape.fields[i]) && fields[i] != lineShape.fields[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string_view RecordingFormat::operationName(MatchOperation operation) {
-  for (const auto& [op, name] : NAMES) {
+  for (const auto& [op, name] : OPERATIONS) {
     if (op == operation) {
       return name;
     }
@@ -32,7 +58,7 @@ std::string_view RecordingFormat::operationName(MatchOperation operation) {
 }
 
 std::optional<MatchOperation> RecordingFormat::operationNamed(std::string_view name) {
-  for (const auto& [op, text] : NAMES) {
+  for (const auto& [op, text] : OPERATIONS) {
     if (text == name) {
       return op;
     }

@@ -1,33 +1,105 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "world/MatchOperation.h"
 
 namespace brakkafell {
 
-// The text format of a recorded match, one line per fact (see the README):
-//
-//   brakkafell-match 1
-//   game 1.0.0
-//   computer 1:2            only when --computer was given
-//   prompts 1
-//   players 2
-//   seed 1704067201
-//   op 120 down-phi         a match operation at a step count
-//   help 300                a key without an action printed the controls
-//   turn 1 512 0123456789abcdef   turn 1 passed at step 512; the checksum
-//   end 900 over 0123456789abcdef  the step that ends the match follows
-//
-// A run whose input ended at the prompt has "end 0 input-ended" after its
-// prompts line; a closed window ends with "end STEP closed HEX".
+// The kinds of line of a recorded match, in the order a file has them.
+enum class RecordLine {
+  Format,      // the format's name and version
+  Game,        // the version of the game that recorded it
+  Computer,    // the --computer value, only when it was given
+  Prompts,     // how often the prompt was written
+  Players,     // its answer
+  Seed,        // the placement's seed
+  Operation,   // a match operation at a step count
+  Help,        // a key without an action printed the controls
+  Turn,        // a turn passed; the match's checksum then
+  Over,        // the step after this one ends the match
+  Closed,      // the window was closed
+  InputEnded,  // standard input ended at the prompt (right after prompts)
+};
+
+// One kind of line: its fields, separated by single spaces. A field in
+// capitals stands for a value (VERSION, COUNT, STEP, CHECKSUM, ...); any
+// other stands for itself.
+struct RecordLineShape {
+  static constexpr std::size_t MOST_FIELDS = 4;
+
+  RecordLine line;
+  std::array<std::string_view, MOST_FIELDS> fields;
+
+  static constexpr bool isValue(std::string_view field) {
+    return !field.empty() && field.front() >= 'A' && field.front() <= 'Z';
+  }
+  constexpr std::size_t size() const {
+    std::size_t n = 0;
+    while (n < MOST_FIELDS && !fields[n].empty()) {
+      ++n;
+    }
+    return n;
+  }
+};
+
+// An operation and its name in the file.
+struct OperationName {
+  MatchOperation operation;
+  std::string_view name;
+};
+
+// The text format of a recorded match, one line per fact: the one table the
+// recorder writes from, the reader reads by, and the fuzzer's dictionary and
+// the format's documentation are checked against.
 struct RecordingFormat {
   static constexpr std::string_view NAME = "brakkafell-match";
   static constexpr int VERSION = 1;
+
+  static constexpr std::array<RecordLineShape, 12> LINES = {{
+      {RecordLine::Format, {NAME, "VERSION"}},
+      {RecordLine::Game, {"game", "VERSION"}},
+      {RecordLine::Computer, {"computer", "SEATS"}},
+      {RecordLine::Prompts, {"prompts", "COUNT"}},
+      {RecordLine::Players, {"players", "COUNT"}},
+      {RecordLine::Seed, {"seed", "SECOND"}},
+      {RecordLine::Operation, {"op", "STEP", "OPERATION"}},
+      {RecordLine::Help, {"help", "STEP"}},
+      {RecordLine::Turn, {"turn", "TURN", "STEP", "CHECKSUM"}},
+      {RecordLine::Over, {"end", "STEP", "over", "CHECKSUM"}},
+      {RecordLine::Closed, {"end", "STEP", "closed", "CHECKSUM"}},
+      {RecordLine::InputEnded, {"end", "0", "input-ended"}},
+  }};
+
+  // The OPERATION of an op line.
+  static constexpr std::array<OperationName, 10> OPERATIONS = {{
+      {MatchOperation::UpTheta, "up-theta"},
+      {MatchOperation::DownTheta, "down-theta"},
+      {MatchOperation::UpPhi, "up-phi"},
+      {MatchOperation::DownPhi, "down-phi"},
+      {MatchOperation::UpPower, "up-power"},
+      {MatchOperation::DownPower, "down-power"},
+      {MatchOperation::Fire, "fire"},
+      {MatchOperation::Pause, "pause"},
+      {MatchOperation::Resume, "resume"},
+      {MatchOperation::Step, "step"},
+  }};
+
+  static constexpr const RecordLineShape& shape(RecordLine line) {
+    return LINES[static_cast<std::size_t>(line)];
+  }
+  // The line with its values, in the order its fields take them.
+  static std::string line(RecordLine line, std::initializer_list<std::string_view> values = {});
+  // Whether the fields have the line's shape: as many, and its own words
+  // where it has them (the values are for the caller to read).
+  static bool shaped(RecordLine line, const std::vector<std::string_view>& fields);
   // Caps on what a reader takes from a file: a longer line or a larger file
   // is refused rather than read.
   static constexpr std::size_t MAX_LINE = 256;

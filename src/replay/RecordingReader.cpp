@@ -1,12 +1,15 @@
 #include "replay/RecordingReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "replay/Descriptor.h"
 #include "replay/RecordingFormat.h"
 #include "replay/ReplayStatus.h"
 #include "world/World.h"
@@ -185,14 +188,14 @@ class Parser {
       case Expect::Format:
         return format(f);
       case Expect::Game:
-        if (f.size() != 2 || f[0] != "game" || !plainText(f[1])) {
+        if (!RecordingFormat::shaped(RecordLine::Game, f) || !plainText(f[1])) {
           return fault("expected \"game VERSION\"");
         }
         out.gameVersion = std::string(f[1]);
         expect = Expect::ComputerOrPrompts;
         return std::nullopt;
       case Expect::ComputerOrPrompts:
-        if (f.size() == 2 && f[0] == "computer") {
+        if (RecordingFormat::shaped(RecordLine::Computer, f)) {
           if (!plainText(f[1])) {
             return fault("a computer seat list that is not plain text");
           }
@@ -204,13 +207,14 @@ class Parser {
       case Expect::Prompts:
         return prompts(f);
       case Expect::PlayersOrInputEnd:
-        if (f.size() == 3 && f[0] == "end" && f[1] == "0" && f[2] == "input-ended") {
+        if (RecordingFormat::shaped(RecordLine::InputEnded, f)) {
           return event(RecordedEvent{Kind::InputEnded, 0});
         }
         return players(f);
       case Expect::Seed: {
-        const auto seed =
-            f.size() == 2 && f[0] == "seed" ? wholeNumber(f[1], 0, 4294967295LL) : std::nullopt;
+        const auto seed = RecordingFormat::shaped(RecordLine::Seed, f)
+                              ? wholeNumber(f[1], 0, 4294967295LL)
+                              : std::nullopt;
         if (!seed) {
           return fault("expected \"seed SECOND\" with a seed from 0 to 4294967295");
         }
@@ -251,7 +255,7 @@ class Parser {
   std::optional<Fault> fault(std::string why) const { return Fault{lineNumber, std::move(why)}; }
 
   std::optional<Fault> format(const std::vector<std::string_view>& f) {
-    if (f.size() != 2 || f[0] != RecordingFormat::NAME) {
+    if (!RecordingFormat::shaped(RecordLine::Format, f)) {
       return fault("not a recorded match (the first line is not \"" +
                    std::string(RecordingFormat::NAME) + " VERSION\")");
     }
@@ -270,7 +274,7 @@ class Parser {
   }
 
   std::optional<Fault> prompts(const std::vector<std::string_view>& f) {
-    const auto count = f.size() == 2 && f[0] == "prompts"
+    const auto count = RecordingFormat::shaped(RecordLine::Prompts, f)
                            ? wholeNumber(f[1], 1, RecordingFormat::MAX_PROMPTS)
                            : std::nullopt;
     if (!count) {
@@ -283,8 +287,9 @@ class Parser {
   }
 
   std::optional<Fault> players(const std::vector<std::string_view>& f) {
-    const auto count = f.size() == 2 && f[0] == "players" ? wholeNumber(f[1], 2, World::MAX_PLAYERS)
-                                                          : std::nullopt;
+    const auto count = RecordingFormat::shaped(RecordLine::Players, f)
+                           ? wholeNumber(f[1], 2, World::MAX_PLAYERS)
+                           : std::nullopt;
     if (!count) {
       return fault("expected \"players COUNT\" with a count from 2 to 8");
     }
@@ -298,7 +303,7 @@ class Parser {
       return wholeNumber(f[index], 0, RecordingFormat::MAX_STEP);
     };
     RecordedEvent e{Kind::Help, 0};
-    if (f[0] == "op" && f.size() == 3) {
+    if (RecordingFormat::shaped(RecordLine::Operation, f)) {
       const auto step = stepAt(1);
       const auto operation = RecordingFormat::operationNamed(f[2]);
       if (!step) {
@@ -308,13 +313,13 @@ class Parser {
         return fault("an unknown operation \"" + std::string(f[2]) + "\"");
       }
       e = RecordedEvent{Kind::Operation, *step, *operation};
-    } else if (f[0] == "help" && f.size() == 2) {
+    } else if (RecordingFormat::shaped(RecordLine::Help, f)) {
       const auto step = stepAt(1);
       if (!step) {
         return badStep();
       }
       e = RecordedEvent{Kind::Help, *step};
-    } else if (f[0] == "turn" && f.size() == 4) {
+    } else if (RecordingFormat::shaped(RecordLine::Turn, f)) {
       const auto turn = wholeNumber(f[1], 1, RecordingFormat::MAX_STEP);
       const auto step = stepAt(2);
       const auto sum = checksum(f[3]);
@@ -329,7 +334,8 @@ class Parser {
         return fault("a checksum that is not 16 lower-case hexadecimal digits");
       }
       e = RecordedEvent{Kind::Turn, *step, MatchOperation::Fire, *turn, *sum};
-    } else if (f[0] == "end" && f.size() == 4 && (f[2] == "over" || f[2] == "closed")) {
+    } else if (RecordingFormat::shaped(RecordLine::Over, f) ||
+               RecordingFormat::shaped(RecordLine::Closed, f)) {
       const auto step = stepAt(1);
       const auto sum = checksum(f[3]);
       if (!step) {
@@ -338,8 +344,8 @@ class Parser {
       if (!sum) {
         return fault("a checksum that is not 16 lower-case hexadecimal digits");
       }
-      e = RecordedEvent{f[2] == "over" ? Kind::Over : Kind::Closed, *step, MatchOperation::Fire, 0,
-                        *sum};
+      e = RecordedEvent{RecordingFormat::shaped(RecordLine::Over, f) ? Kind::Over : Kind::Closed,
+                        *step, MatchOperation::Fire, 0, *sum};
     } else {
       return fault("not a line of a match (op, help, turn or end)");
     }
@@ -423,24 +429,40 @@ RecordingReader::Result RecordingReader::fromText(std::string_view name, std::st
 }
 
 RecordingReader::Result RecordingReader::fromFile(const std::string& path) {
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+  const auto cannot = [&path](const char* what, const char* why) {
+    return Result{std::nullopt,
+                  {"brakkafell: cannot " + std::string(what) + " the replay file " +
+                       printable(path) + ": " + why,
+                   UNREADABLE_RECORDING_STATUS}};
   };
-  const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    return {
-        std::nullopt,
-        {"brakkafell: cannot open the replay file " + printable(path) + ": " + std::strerror(errno),
-         UNREADABLE_RECORDING_STATUS}};
+  // Opened without waiting: a FIFO with no writer or a terminal would block
+  // the open or the reads. Only a regular file is read (a directory says so).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    return cannot("open", std::strerror(errno));
   }
-  // Read no more than the cap and one byte: a larger file is refused as it
-  // stands, whatever it is (a device that never ends included).
+  const Descriptor file(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    return cannot("read", std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return cannot("read", S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  }
+  // Read no more than the cap and one byte: a file that grows meanwhile is
+  // refused as it stands.
   std::string text;
   std::vector<char> chunk(64 * 1024);
   for (;;) {
     const std::size_t room = RecordingFormat::MAX_FILE + 1 - text.size();
-    const std::size_t got = std::fread(chunk.data(), 1, std::min(room, chunk.size()), file.get());
-    text.append(chunk.data(), got);
+    const ssize_t got = ::read(fd, chunk.data(), std::min(room, chunk.size()));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return cannot("read", std::strerror(errno));
+    }
+    text.append(chunk.data(), static_cast<std::size_t>(got));
     if (text.size() > RecordingFormat::MAX_FILE) {
       return refused(path, "larger than " + std::to_string(RecordingFormat::MAX_FILE) + " bytes",
                      BAD_RECORDING_STATUS);
@@ -448,12 +470,6 @@ RecordingReader::Result RecordingReader::fromFile(const std::string& path) {
     if (got == 0) {
       break;
     }
-  }
-  if (std::ferror(file.get())) {
-    return {
-        std::nullopt,
-        {"brakkafell: cannot read the replay file " + printable(path) + ": " + std::strerror(errno),
-         UNREADABLE_RECORDING_STATUS}};
   }
   return fromText(path, text);
 }

@@ -5,17 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace brakkafell {
 
-ConsoleInput::ConsoleInput(int _fd, bool (*_windowAnswered)())
-    : fd(_fd), windowAnswered(_windowAnswered) {}
+ConsoleInput::ConsoleInput(int _fd, std::function<bool()> _windowAnswered)
+    : fd(_fd), windowAnswered(std::move(_windowAnswered)) {}
 
 ConsoleInput::int_type ConsoleInput::underflow() {
   // Whatever is there already is taken before the window is served at all.
   int timeout = 0;
   for (;;) {
-    if (windowAnswered != nullptr && windowAnswered()) {
+    if (windowAnswered && windowAnswered()) {
       return traits_type::eof();
     }
     if (!consoleEnded) {
@@ -33,7 +34,7 @@ ConsoleInput::int_type ConsoleInput::underflow() {
           consoleEnded = true;
         }
       }
-      if (consoleEnded && windowAnswered == nullptr) {
+      if (consoleEnded && !windowAnswered) {
         return traits_type::eof();
       }
     } else {

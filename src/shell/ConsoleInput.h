@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <streambuf>
 
 namespace brakkafell {
@@ -17,14 +18,14 @@ class ConsoleInput : public std::streambuf {
   static constexpr int WAIT_MS = 5;
 
   // windowAnswered says whether the window has answered; null when it cannot.
-  ConsoleInput(int fd, bool (*windowAnswered)());
+  ConsoleInput(int fd, std::function<bool()> windowAnswered);
 
  protected:
   int_type underflow() override;
 
  private:
   int fd;
-  bool (*windowAnswered)();
+  std::function<bool()> windowAnswered;
   bool consoleEnded = false;
   char buffer[256];
 };

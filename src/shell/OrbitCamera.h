@@ -48,9 +48,16 @@ struct OrbitCamera {
   // Pointer at the last drag event; -1 before the first one.
   int currX = -1;
   int currY = -1;
-};
+  // Drags and zoom at the in-window display's rates (HUD_DRAG_RATE,
+  // HUD_ZOOM_FACTOR).
+  bool handRates = false;
 
-// The one camera the window shows.
-extern OrbitCamera camera;
+  // Sets the model-view matrix to look from the eye at the look-at point.
+  void place() const;
+  // The pointer moved with a button held: turns the camera.
+  void drag(int x, int y);
+  // The pan and zoom keys: moves the camera and true for one of them.
+  bool key(unsigned char key);
+};
 
 }  // namespace brakkafell

@@ -1,22 +1,12 @@
 #include "shell/TurnCamera.h"
 
-#include <optional>
-
-#include "camera/CameraGlide.h"
 #include "camera/TurnView.h"
-#include "shell/Controls.h"
-#include "shell/GameLoop.h"
 
 namespace brakkafell {
 
 namespace {
 
-std::optional<CameraGlide> glide;
-// The seat whose turn the camera last turned to; -1 before the first.
-int framedSeat = -1;
-std::optional<CameraClock::time_point> landedAt;
-
-CameraPose currentPose() {
+CameraPose poseOf(const OrbitCamera& camera) {
   CameraPose pose;
   pose.theta = camera.theta;
   pose.phi = camera.phi;
@@ -25,7 +15,7 @@ CameraPose currentPose() {
   return pose;
 }
 
-void place(const CameraPose& pose) {
+void place(const CameraPose& pose, OrbitCamera& camera) {
   camera.theta = pose.theta;
   camera.phi = pose.phi;
   camera.viewRadius = pose.radius;
@@ -34,52 +24,37 @@ void place(const CameraPose& pose) {
   camera.camZ = pose.lookAt.z;
 }
 
-void glideToTurn(CameraClock::time_point now) {
-  glide = CameraGlide(currentPose(), TurnView::frame(*GameWorld), now);
-  framedSeat = GameWorld->getCurrentPlayer();
-}
-
 }  // namespace
 
-bool followTurn(CameraClock::time_point now) {
-  if (!GameWorld || GameWorld->getTanksLeft() <= 1) {
+void TurnCamera::glideToTurn(const World& world, Clock::time_point now, const OrbitCamera& camera) {
+  glide = CameraGlide(poseOf(camera), TurnView::frame(world), now);
+  framedSeat = world.getCurrentPlayer();
+}
+
+bool TurnCamera::follow(const World& world, Clock::time_point now, OrbitCamera& camera) {
+  if (world.getTanksLeft() <= 1) {
     glide.reset();
     return false;
   }
-  const bool newTurn = GameWorld->getCurrentPlayer() != framedSeat;
+  const bool newTurn = world.getCurrentPlayer() != framedSeat;
   const bool landingSeen = !landedAt || now - *landedAt >= LANDING_HOLD;
-  if (newTurn && !GameWorld->isBulletActive() && landingSeen) {
-    glideToTurn(now);
+  if (newTurn && !world.isBulletActive() && landingSeen) {
+    glideToTurn(world, now, camera);
   }
   if (!glide) {
     return false;
   }
-  place(glide->at(now));
+  place(glide->at(now), camera);
   if (!glide->movingAt(now)) {
     glide.reset();
   }
   return true;
 }
 
-void shellLanded(CameraClock::time_point now) {
-  landedAt = now;
-}
-
-void showTurnView(CameraClock::time_point now) {
-  if (GameWorld) {
-    landedAt.reset();
-    glideToTurn(now);
-  }
-}
-
-void cameraTakenByPlayer() {
-  glide.reset();
-}
-
-void resetTurnCamera() {
-  glide.reset();
-  framedSeat = -1;
+void TurnCamera::showTurnView(const World& world, Clock::time_point now,
+                              const OrbitCamera& camera) {
   landedAt.reset();
+  glideToTurn(world, now, camera);
 }
 
 }  // namespace brakkafell

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+
+#include "camera/CameraGlide.h"
+#include "shell/OrbitCamera.h"
+#include "world/World.h"
 
 namespace brakkafell {
 
@@ -11,24 +16,32 @@ namespace brakkafell {
 // turn-view key brings that view back at any time; the player's own moves of
 // the camera (a drag, its keys) stop a glide where it is. Only what the
 // window shows changes: the match, its steps and the console are untouched.
+class TurnCamera {
+ public:
+  using Clock = std::chrono::steady_clock;
 
-using CameraClock = std::chrono::steady_clock;
+  // Long enough to see where the shell came down before the picture moves on.
+  static constexpr std::chrono::milliseconds LANDING_HOLD{900};
+  // The key that brings the turn's view back.
+  static constexpr unsigned char TURN_VIEW_KEY = 'c';
 
-// Long enough to see where the shell came down before the picture moves on.
-constexpr std::chrono::milliseconds LANDING_HOLD{900};
-// The key that brings the turn's view back.
-constexpr unsigned char TURN_VIEW_KEY = 'c';
+  // From each tick: starts the glide a new turn calls for and moves the
+  // camera along it. True while the camera moves (it wants frames).
+  bool follow(const World& world, Clock::time_point now, OrbitCamera& camera);
+  // The shell in flight is gone (landed, hit, fuse out) at now.
+  void shellLanded(Clock::time_point now) { landedAt = now; }
+  // The turn-view key.
+  void showTurnView(const World& world, Clock::time_point now, const OrbitCamera& camera);
+  // A drag or a camera key: the player moves the camera themselves.
+  void takenByPlayer() { glide.reset(); }
 
-// From each tick: starts the glide a new turn calls for and moves the camera
-// along it. True while the camera moves (it wants frames).
-bool followTurn(CameraClock::time_point now);
-// The shell in flight is gone (landed, hit, fuse out) at now.
-void shellLanded(CameraClock::time_point now);
-// The turn-view key.
-void showTurnView(CameraClock::time_point now);
-// A drag or a camera key: the player moves the camera themselves.
-void cameraTakenByPlayer();
-// Back to the state at start (a new match).
-void resetTurnCamera();
+ private:
+  void glideToTurn(const World& world, Clock::time_point now, const OrbitCamera& camera);
+
+  std::optional<CameraGlide> glide;
+  // The seat whose turn the camera last turned to; -1 before the first.
+  int framedSeat = -1;
+  std::optional<Clock::time_point> landedAt;
+};
 
 }  // namespace brakkafell

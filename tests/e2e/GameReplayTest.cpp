@@ -2,6 +2,7 @@
 // and replayed there, and the refusals that come before any window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -248,9 +249,14 @@ TEST_P(RefusedBeforeTheWindow, WithOneLineAndItsStatus) {
   const Refusal& refusal = GetParam();
   const std::string replay =
       testing::TempDir() + "e2e-refused-" + std::to_string(getpid()) + ".match";
+  // A FIFO that nobody opens at its other end: opening it would wait.
+  const std::string fifo = testing::TempDir() + "e2e-fifo-" + std::to_string(getpid());
   std::vector<std::string> arguments;
   for (const std::string& argument : refusal.arguments) {
-    arguments.push_back(argument == "REPLAY" ? replay : argument);
+    if (argument == "FIFO") {
+      ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    }
+    arguments.push_back(argument == "REPLAY" ? replay : argument == "FIFO" ? fifo : argument);
   }
   if (!refusal.file.empty()) {
     writeFile(replay, refusal.file);
@@ -259,13 +265,16 @@ TEST_P(RefusedBeforeTheWindow, WithOneLineAndItsStatus) {
   Game game(withArguments(arguments, false));
   EXPECT_EQ(game.waitExit(), refusal.status);
   std::string line = refusal.line;
-  const std::size_t at = line.find("REPLAY");
-  if (at != std::string::npos) {
-    line.replace(at, 6, replay);
+  for (const auto& [name, path] : {std::pair{"REPLAY", replay}, std::pair{"FIFO", fifo}}) {
+    const std::size_t at = line.find(name);
+    if (at != std::string::npos) {
+      line.replace(at, std::string(name).size(), path);
+    }
   }
   EXPECT_EQ(game.out(), line + "\n");
   EXPECT_EQ(game.err(), "");
   std::remove(replay.c_str());
+  std::remove(fifo.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,11 +286,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "brakkafell: cannot create the record file /no/such/folder/match: No such file "
                 "or directory",
                 73},
-        Refusal{"record file on a full disk",
+        Refusal{"record file a device",
                 {"--record=/dev/full"},
                 "",
-                "brakkafell: cannot write the record file /dev/full: No space left on device",
+                "brakkafell: cannot create the record file /dev/full: not a regular file",
                 73},
+        Refusal{"record file a FIFO without a reader",
+                {"--record", "FIFO"},
+                "",
+                "brakkafell: cannot create the record file FIFO: not a regular file",
+                73},
+        Refusal{"replay file a FIFO without a writer",
+                {"--replay", "FIFO"},
+                "",
+                "brakkafell: cannot read the replay file FIFO: not a regular file",
+                66},
+        Refusal{"record file named like an option",
+                {"--record", "-display", ":1"},
+                "",
+                "brakkafell: --record: the file name '-display' starts with '-' (for a file of "
+                "that name write ./-display) (see brakkafell --help)",
+                64},
+        Refusal{"replay file named like an option",
+                {"--replay", "-display"},
+                "",
+                "brakkafell: --replay: the file name '-display' starts with '-' (for a file of "
+                "that name write ./-display) (see brakkafell --help)",
+                64},
         Refusal{"replay file missing",
                 {"--replay", "/no/such/match"},
                 "",

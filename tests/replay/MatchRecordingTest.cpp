@@ -1,8 +1,11 @@
 // The recorder and the playback around a real World on the headless GL
 // context: what a played match writes, and a replay held to it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -31,8 +34,9 @@ class MatchRecording : public testing::Test {
   void TearDown() override { std::remove(path.c_str()); }
 
   // Plays a two-player match from the script (operations by step count),
-  // recording it, until game over.
-  void record(const std::multimap<long long, MatchOperation>& script) {
+  // recording it, until game over or until the window is closed at closeAt.
+  void record(const std::multimap<long long, MatchOperation>& script,
+              std::optional<long long> closeAt = std::nullopt) {
     RecordingProblem problem;
     std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, std::nullopt, problem);
     ASSERT_TRUE(recorder) << problem.line;
@@ -44,6 +48,11 @@ class MatchRecording : public testing::Test {
       for (auto it = first; it != last; ++it) {
         world->perform(it->second);
         recorder->operation(steps, it->second);
+      }
+      if (closeAt == steps) {
+        recorder->windowClosed(*world, steps);
+        ASSERT_FALSE(recorder->failure());
+        return;
       }
       const int previous = world->getCurrentPlayer();
       recorder->beforeStep(*world, steps);
@@ -74,7 +83,12 @@ class MatchRecording : public testing::Test {
     const int endsBefore = exits.calls();
     for (long long steps = 0; exits.calls() == endsBefore && steps < 10000; ++steps) {
       while (const RecordedEvent* event = playback.nextDue(steps)) {
-        world->perform(event->operation);
+        if (event->kind == RecordedEvent::Kind::Closed) {
+          return playback.closed(*world, *event);
+        }
+        if (event->kind == RecordedEvent::Kind::Operation) {
+          world->perform(event->operation);
+        }
       }
       if (auto problem = playback.unfinished(steps)) {
         return problem;
@@ -187,6 +201,104 @@ TEST_F(MatchRecording, AKilledMatchReplaysToItsLastLine) {
   EXPECT_EQ(problem->status, RECORDING_UNFINISHED_STATUS);
 }
 
+// A line's fields, and the one that is the step: "turn 1 512 HEX" and
+// "end 900 over HEX".
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; in >> field;) {
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+std::size_t stepField(const std::vector<std::string>& fields) {
+  return fields[0] == "turn" ? 2 : 1;
+}
+
+long long stepOf(const std::string& line) {
+  const std::vector<std::string> fields = fieldsOf(line);
+  return std::stoll(fields[stepField(fields)]);
+}
+
+std::string withStep(const std::string& line, long long step) {
+  std::vector<std::string> fields = fieldsOf(line);
+  fields[stepField(fields)] = std::to_string(step);
+  std::string out;
+  for (const std::string& field : fields) {
+    out += (out.empty() ? "" : " ") + field;
+  }
+  return out;
+}
+
+std::string withOtherChecksum(std::string line) {
+  line.back() = line.back() == '0' ? '1' : '0';
+  return line;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string differsAt(int turn, long long step) {
+  return "brakkafell: the replay differs from the recording in turn " + std::to_string(turn) +
+         " (at step " + std::to_string(step) + ")";
+}
+
+// Each line of the recorded match changed in one way, and where the replay
+// must stop: the turn and the step it names.
+TEST_F(MatchRecording, AChangedTurnOrEndStopsTheReplayWhereItDiffers) {
+  record(twoTurns());
+  const std::vector<std::string> written = lines(fileText());
+  const std::size_t turnLine = 36;
+  const std::size_t endLine = 38;
+  const long long turnStep = stepOf(written[turnLine]);
+  const long long endStep = stepOf(written[endLine]);
+  const struct {
+    const char* what;
+    std::size_t line;
+    std::string changed;
+    std::string problem;
+  } cases[] = {
+      // The turn passes in the replay one step before the file has it.
+      {"a turn recorded late", turnLine, withStep(written[turnLine], turnStep + 1),
+       differsAt(1, turnStep)},
+      // The file's turn is due and the replay's has not passed.
+      {"a turn recorded early", turnLine, withStep(written[turnLine], turnStep - 1),
+       differsAt(1, turnStep - 1)},
+      {"the end's checksum", endLine, withOtherChecksum(written[endLine]), differsAt(2, endStep)},
+      {"an end recorded early", endLine, withStep(written[endLine], endStep - 1),
+       differsAt(2, endStep - 1)},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> text = written;
+    text[c.line] = c.changed;
+    const std::optional<RecordingProblem> problem = replay(joined(text));
+    ASSERT_TRUE(problem) << c.what;
+    EXPECT_EQ(problem->line, c.problem) << c.what;
+    EXPECT_EQ(problem->status, REPLAY_DIFFERS_STATUS) << c.what;
+  }
+}
+
+TEST_F(MatchRecording, AClosedWindowIsRecordedAtItsStepAndHeldToItsChecksum) {
+  const long long closeAt = 200;
+  record(twoTurns(), closeAt);
+  std::vector<std::string> written = lines(fileText());
+  ASSERT_EQ(written.size(), 38u);
+  EXPECT_EQ(written.back().substr(0, 15), "end 200 closed ") << written.back();
+  EXPECT_EQ(stepOf(written.back()), closeAt);
+  EXPECT_EQ(replay(joined(written)), std::nullopt);
+
+  written.back() = withOtherChecksum(written.back());
+  const std::optional<RecordingProblem> problem = replay(joined(written));
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(problem->line, differsAt(2, closeAt));
+}
+
 TEST(MatchRecorder, WritesTheComputerSeatsAsOneField) {
   const std::string path = testing::TempDir() + "computer-" + std::to_string(getpid()) + ".match";
   RecordingProblem problem;
@@ -200,18 +312,81 @@ TEST(MatchRecorder, WritesTheComputerSeatsAsOneField) {
   std::remove(path.c_str());
 }
 
-TEST(MatchRecorder, AFileThatCannotBeCreatedOrWrittenIsStatus73) {
+// A file that can take no more (here the process's file-size limit, which
+// lets the write that crosses it put down only part of its line) keeps its
+// whole lines and none of the cut one.
+TEST(MatchRecorder, AWriteThatFailsLeavesOnlyWholeLines) {
+  const std::string path = testing::TempDir() + "recorder-full-" + std::to_string(getpid());
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  const std::size_t room = 100;
+  rlimit limit = before;
+  limit.rlim_cur = room;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   RecordingProblem problem;
-  EXPECT_FALSE(MatchRecorder::create("no/such/folder/x.match", std::nullopt, problem));
-  EXPECT_EQ(problem.line,
-            "brakkafell: cannot create the record file no/such/folder/x.match: No such file or "
-            "directory");
-  EXPECT_EQ(problem.status, UNWRITABLE_RECORDING_STATUS);
+  std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, std::nullopt, problem);
+  int written = 0;
+  for (; recorder && !recorder->failure() && written < 100; ++written) {
+    recorder->operation(written, MatchOperation::DownTheta);
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_TRUE(recorder) << problem.line;
+  ASSERT_TRUE(recorder->failure());
+  EXPECT_EQ(recorder->failure()->line,
+            "brakkafell: cannot write the record file " + path + ": File too large");
+  EXPECT_EQ(recorder->failure()->status, UNWRITABLE_RECORDING_STATUS);
 
-  EXPECT_FALSE(MatchRecorder::create("/dev/full", std::string("1:2"), problem));
-  EXPECT_EQ(problem.line,
-            "brakkafell: cannot write the record file /dev/full: No space left on device");
-  EXPECT_EQ(problem.status, UNWRITABLE_RECORDING_STATUS);
+  const auto fileText = [&path] {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string kept = fileText();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LE(kept.size(), room);
+  EXPECT_EQ(kept.back(), '\n');
+  // The operations that fit, each whole: up to the last one whose end fits.
+  const std::string header = "brakkafell-match 1\ngame " BRAKKAFELL_VERSION "\n";
+  std::string expected = header;
+  for (int i = 0;; ++i) {
+    const std::string line = "op " + std::to_string(i) + " down-theta\n";
+    if (expected.size() + line.size() > room) {
+      break;
+    }
+    expected += line;
+  }
+  EXPECT_EQ(kept, expected);
+  // Nothing more is written once a write has failed.
+  recorder->operation(written, MatchOperation::DownTheta);
+  EXPECT_EQ(fileText(), expected);
+  std::remove(path.c_str());
+}
+
+TEST(MatchRecorder, RefusesWhatIsNotANewOrRegularFileWithStatus73) {
+  // A FIFO with no reader would block the open; one with a reader, a device
+  // or a folder is no file to keep a match in.
+  const std::string fifo = testing::TempDir() + "recorder-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string why;
+  } cases[] = {
+      {"no/such/folder/x.match", "No such file or directory"},
+      {"/dev/full", "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {fifo, "not a regular file"},
+      {testing::TempDir(), "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    RecordingProblem problem;
+    EXPECT_FALSE(MatchRecorder::create(c.path, std::nullopt, problem));
+    EXPECT_EQ(problem.line, "brakkafell: cannot create the record file " + c.path + ": " + c.why);
+    EXPECT_EQ(problem.status, UNWRITABLE_RECORDING_STATUS);
+  }
+  std::remove(fifo.c_str());
 }
 
 }  // namespace

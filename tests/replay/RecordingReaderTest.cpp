@@ -1,6 +1,7 @@
 #include "replay/RecordingReader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -195,6 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"computer twice", "brakkafell-match 1\ngame 1.0.0\ncomputer 1\ncomputer 2\n",
                 "line 4: expected \"prompts COUNT\" with a count from 1 to 100000"},
         BadFile{"a long line", HEADER + LONG_LINE, "line 6: longer than 256 characters"},
+        // At the cap a line is read, and refused for what it says.
+        BadFile{"a line of 256 characters", HEADER + "op 1 " + std::string(251, 'x') + "\n",
+                "line 6: an unknown operation \"" + std::string(251, 'x') + "\""},
+        BadFile{"a line of 257 characters", HEADER + "op 1 " + std::string(252, 'x') + "\n",
+                "line 6: longer than 256 characters"},
         BadFile{"a huge line without an end", std::string(100000, 'a'),
                 "line 1: longer than 256 characters"}));
 
@@ -206,26 +212,55 @@ TEST(RecordingReader, RefusesAFileLargerThanItsCapWithoutReadingIt) {
   EXPECT_EQ(read.problem.status, BAD_RECORDING_STATUS);
 }
 
-TEST(RecordingReader, ReadsNoMoreOfAnEndlessFileThanItsCap) {
-  // /dev/zero never ends: the reader stops one byte past the cap.
-  const RecordingReader::Result read = RecordingReader::fromFile("/dev/zero");
-  EXPECT_FALSE(read.recording);
-  EXPECT_EQ(read.problem.line, "brakkafell: /dev/zero: larger than 16777216 bytes");
-  EXPECT_EQ(read.problem.status, BAD_RECORDING_STATUS);
+// A recording of exactly the largest size: its operations fill it to the byte.
+std::string recordingOfSize(std::size_t size) {
+  std::string text = HEADER;
+  const std::string longer = "op 1 up-theta\n";
+  const std::string shorter = "op 1 up-phi\n";
+  while ((size - text.size()) % longer.size() != 0) {
+    text += shorter;
+  }
+  while (text.size() < size) {
+    text += longer;
+  }
+  return text;
+}
+
+TEST(RecordingReader, TakesAFileOfExactlyItsCap) {
+  const std::string text = recordingOfSize(RecordingFormat::MAX_FILE);
+  ASSERT_EQ(text.size(), RecordingFormat::MAX_FILE);
+  const RecordingReader::Result read = RecordingReader::fromText("cap", text);
+  EXPECT_TRUE(read.recording) << read.problem.line;
+
+  const std::string path = testing::TempDir() + "reader-cap-" + std::to_string(getpid());
+  std::ofstream(path) << text;
+  const RecordingReader::Result fromFile = RecordingReader::fromFile(path);
+  EXPECT_TRUE(fromFile.recording) << fromFile.problem.line;
+  std::remove(path.c_str());
 }
 
 TEST(RecordingReader, AFileThatCannotBeOpenedOrReadIsStatus66) {
-  const RecordingReader::Result missing = RecordingReader::fromFile("no/such/file.match");
-  EXPECT_FALSE(missing.recording);
-  EXPECT_EQ(missing.problem.line,
-            "brakkafell: cannot open the replay file no/such/file.match: No such file or "
-            "directory");
-  EXPECT_EQ(missing.problem.status, UNREADABLE_RECORDING_STATUS);
-
-  const RecordingReader::Result folder = RecordingReader::fromFile(".");
-  EXPECT_FALSE(folder.recording);
-  EXPECT_EQ(folder.problem.line, "brakkafell: cannot read the replay file .: Is a directory");
-  EXPECT_EQ(folder.problem.status, UNREADABLE_RECORDING_STATUS);
+  // A FIFO with no writer would block the open, a device never end: only a
+  // regular file is read, and nothing waits for the others.
+  const std::string fifo = testing::TempDir() + "reader-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::string line;
+  } cases[] = {
+      {"no/such/file.match",
+       "brakkafell: cannot open the replay file no/such/file.match: No such file or directory"},
+      {".", "brakkafell: cannot read the replay file .: Is a directory"},
+      {"/dev/zero", "brakkafell: cannot read the replay file /dev/zero: not a regular file"},
+      {fifo, "brakkafell: cannot read the replay file " + fifo + ": not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const RecordingReader::Result read = RecordingReader::fromFile(c.path);
+    EXPECT_FALSE(read.recording);
+    EXPECT_EQ(read.problem.line, c.line);
+    EXPECT_EQ(read.problem.status, UNREADABLE_RECORDING_STATUS);
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST(RecordingReader, ReadsAFileAsItsText) {

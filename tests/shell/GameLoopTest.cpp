@@ -33,6 +33,7 @@
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
 #include "ShellFixture.h"
+#include "shell/Prompt.h"
 
 namespace brakkafell {
 namespace {

@@ -7,10 +7,11 @@
 #include "CueRecorder.h"
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
+#include "ShellProbe.h"
 #include "WorldProbe.h"
-#include "shell/ComputerTurns.h"
-#include "shell/Controls.h"
+#include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
+#include "shell/GameShell.h"
 #include "sound/SoundCue.h"
 #include "world/World.h"
 
@@ -21,12 +22,8 @@ inline void resetShell() {
   GameWorld.reset();
   again = true;
   step = false;
-  camera = OrbitCamera{};
-  hud.reset();
-  windowAnswer.reset();
-  heldExitStatus.reset();
+  ShellProbe::reset();
   World::setExitHandler(nullptr);
-  computerTurns = ComputerTurns();
   resetGlutCalls();
 }
 

@@ -18,10 +18,17 @@ set(below_world geometry sound draw terrain combatants)
 set(below_computer geometry sound draw terrain combatants world)
 set(below_replay geometry sound draw terrain combatants world)
 set(below_hud geometry sound draw terrain combatants world)
+set(below_options "")
 set(below_camera geometry sound draw terrain combatants world)
-set(below_shell geometry sound pace draw terrain combatants world computer replay hud camera)
-set(below_game geometry sound pace draw terrain combatants world computer replay hud camera shell)
-set(layers geometry sound pace draw terrain combatants world computer replay hud camera shell game)
+set(below_seats geometry sound draw terrain combatants world computer replay)
+set(below_shell geometry sound pace draw terrain combatants world computer replay hud camera options
+    seats)
+set(below_window geometry sound pace draw terrain combatants world computer replay hud camera
+    options seats shell)
+set(below_game geometry sound pace draw terrain combatants world computer replay hud camera
+    options seats shell window)
+set(layers geometry sound pace draw terrain combatants world computer replay hud camera options
+    seats shell window game)
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SOURCES} ${SOURCES}/*.h ${SOURCES}/*.cpp)

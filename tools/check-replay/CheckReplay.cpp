@@ -16,9 +16,7 @@
 
 #include "HeadlessContext.h"
 #include "MatchLog.h"
-#include "shell/GameLoop.h"
-#include "shell/Help.h"
-#include "shell/RecordedMatch.h"
+#include "shell/MatchDriver.h"
 #include "sound/SoundCue.h"
 
 namespace brakkafell {
@@ -46,11 +44,11 @@ void reportSpeed() {
   // them): less at the mercy of a busy machine than the wall clock.
   const double cpu = static_cast<double>(std::clock() - startedCpu) / CLOCKS_PER_SEC;
   // The waits counted off are not steps played.
-  const long long played = stepsTaken - idleStepsSkipped();
+  const long long played = MatchDriver::stepsTaken() - MatchDriver::idleStepsSkipped();
   std::fprintf(stderr,
                "%lld steps played (%lld more of waiting skipped) in %.3f s, %.3f s of processor "
                "time: %.0f steps per second\n",
-               played, idleStepsSkipped(), seconds, cpu,
+               played, MatchDriver::idleStepsSkipped(), seconds, cpu,
                seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
 }
 
@@ -87,7 +85,7 @@ int main(int argc, char** argv) {
     return usage("no recording given");
   }
 
-  if (const std::optional<RecordingProblem> problem = replayMatchFrom(recording)) {
+  if (const std::optional<RecordingProblem> problem = MatchDriver::replayFrom(recording)) {
     std::cout << problem->line << std::endl;
     return problem->status;
   }
@@ -111,9 +109,9 @@ int main(int argc, char** argv) {
   // As the game starts, without its window: the controls, the prompt, then
   // one tick after another until the match (or the recording) ends.
   // Waits in which nothing happens are not played out at all.
-  setLongestIdleWait(0);
-  help();
-  read();
+  MatchDriver::cutIdleWaitsTo(0);
+  MatchDriver::printControls();
+  MatchDriver::askPlayers();
   // The steps alone are timed: not the terrain, not the start.
   started = std::chrono::steady_clock::now();
   startedCpu = std::clock();

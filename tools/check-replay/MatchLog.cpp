@@ -2,7 +2,7 @@
 
 #include "replay/MatchChecksum.h"
 #include "replay/RecordingFormat.h"
-#include "shell/GameLoop.h"
+#include "shell/MatchDriver.h"
 
 namespace brakkafell {
 
@@ -22,18 +22,19 @@ void MatchLog::line(const std::string& text) {
 }
 
 void MatchLog::take(std::string_view name, CueMode mode) {
-  line("cue " + std::to_string(stepsTaken) + " " + std::string(name) +
+  line("cue " + std::to_string(MatchDriver::stepsTaken()) + " " + std::string(name) +
        (mode == CueMode::Waiting ? " waiting" : " not-waiting"));
 }
 
 void MatchLog::tick() {
-  const int previousPlayer = GameWorld->getCurrentPlayer();
-  const long long stepsBefore = stepsTaken;
-  timeStep(1);
-  if (stepsTaken != stepsBefore && GameWorld->getCurrentPlayer() != previousPlayer) {
+  const int previousPlayer = MatchDriver::world().getCurrentPlayer();
+  const long long stepsBefore = MatchDriver::stepsTaken();
+  MatchDriver::tick();
+  if (MatchDriver::stepsTaken() != stepsBefore &&
+      MatchDriver::world().getCurrentPlayer() != previousPlayer) {
     ++turnsPassed;
-    line("turn " + std::to_string(turnsPassed) + " " + std::to_string(stepsTaken) + " " +
-         RecordingFormat::hex(matchChecksum(*GameWorld)));
+    line("turn " + std::to_string(turnsPassed) + " " + std::to_string(MatchDriver::stepsTaken()) +
+         " " + RecordingFormat::hex(matchChecksum(MatchDriver::world())));
   }
 }
 

@@ -21,10 +21,9 @@
 #include <vector>
 
 #include "SphereLists.h"
-#include "game/GameWindow.h"
-#include "shell/Controls.h"
-#include "shell/GameLoop.h"
+#include "shell/MatchDriver.h"
 #include "terrain/GroundDrawing.h"
+#include "window/GameWindow.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ double cpuSeconds() {
 GLuint groundList = 0;
 
 void drawGround(bool fromList) {
-  const brakkafell::Terrain& terrain = brakkafell::GameWorld->getTerrain();
+  const brakkafell::Terrain& terrain = brakkafell::MatchDriver::world().getTerrain();
   brakkafell::beginGroundTexture(terrain.getTexture());
   if (fromList) {
     glCallList(groundList);
@@ -66,12 +65,12 @@ void drawGround(bool fromList) {
 }
 
 void gameFrame() {
-  brakkafell::display();
+  brakkafell::MatchDriver::drawFrame();
 }
 
 // The game's camera and clear, the ground alone, the swap.
 void groundFrame(bool fromList) {
-  brakkafell::placeCamera();
+  brakkafell::MatchDriver::placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   drawGround(fromList);
   glutSwapBuffers();
@@ -87,7 +86,7 @@ void groundListFrame() {
 }
 
 void clearSwapFrame() {
-  brakkafell::placeCamera();
+  brakkafell::MatchDriver::placeCamera();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glutSwapBuffers();
   glutPostRedisplay();
@@ -95,7 +94,7 @@ void clearSwapFrame() {
 
 void gameWithSphereListsFrame() {
   drawSpheresFromLists(true);
-  brakkafell::display();
+  brakkafell::MatchDriver::drawFrame();
   drawSpheresFromLists(false);
 }
 
@@ -115,17 +114,17 @@ void prepareHud() {
   shot.upTheta();
   shot.fire();
   for (int i = 0; i < 200 && shot.getCurrentPlayer() == 0; ++i) {
-    measuredHud->observe(shot);
+    measuredHud->beforeStep(shot, i);
     shot.step();
-    measuredHud->observe(shot);
+    measuredHud->afterStep(shot, i + 1, 0);
   }
   std::cout.rdbuf(console);
 }
 
 void gameWithHudFrame() {
-  brakkafell::hud = std::move(measuredHud);
-  brakkafell::display();
-  measuredHud = std::move(brakkafell::hud);
+  measuredHud = brakkafell::MatchDriver::exchangeHud(std::move(measuredHud));
+  brakkafell::MatchDriver::drawFrame();
+  measuredHud = brakkafell::MatchDriver::exchangeHud(std::move(measuredHud));
 }
 
 struct Variant {
@@ -316,9 +315,9 @@ int main(int argc, char** argv) {
   samples.resize(static_cast<std::size_t>(rounds));
   loadAtStart = loadAverage();
   brakkafell::openGameWindow(&argc, argv, measuringDisplay);
-  brakkafell::GameWorld = std::make_unique<brakkafell::World>(2);
+  brakkafell::MatchDriver::startMatch(2);
 
-  const brakkafell::Terrain& terrain = brakkafell::GameWorld->getTerrain();
+  const brakkafell::Terrain& terrain = brakkafell::MatchDriver::world().getTerrain();
   groundList = glGenLists(1);
   glNewList(groundList, GL_COMPILE);
   brakkafell::sendFacets(terrain.getGrid(), terrain.getGridSize());

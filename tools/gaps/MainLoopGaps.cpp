@@ -27,19 +27,18 @@
 #include <vector>
 
 #include "computer/ComputerSeats.h"
-#include "game/CommandLine.h"
-#include "game/GameWindow.h"
-#include "shell/ComputerTurns.h"
-#include "shell/Controls.h"
-#include "shell/GameLoop.h"
+#include "options/CommandLine.h"
+#include "seats/ComputerTurns.h"
+#include "shell/MatchDriver.h"
 #include "sound/CueSink.h"
 #include "sound/SoundCue.h"
+#include "window/GameWindow.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using brakkafell::ComputerTurns;
-using brakkafell::GameWorld;
+using brakkafell::MatchDriver;
 
 // The second the end-to-end tests fix the clock at: a known placement.
 constexpr std::uint32_t SEED = 1704067201;
@@ -104,15 +103,15 @@ bool isComputer(int seat) {
 void note(Clock::time_point now) {
   if (lastEvent && now - start > WARM_UP) {
     const double gap = std::chrono::duration<double, std::micro>(now - *lastEvent).count();
-    const bool computer = isComputer(GameWorld->getCurrentPlayer());
-    const bool flies = GameWorld->isShotTaken() || GameWorld->isBulletActive();
+    const bool computer = isComputer(MatchDriver::world().getCurrentPlayer());
+    const bool flies = MatchDriver::world().isShotTaken() || MatchDriver::world().isBulletActive();
     gaps[(computer ? COMPUTER_AIMS : PERSON_AIMS) + (flies ? 1 : 0)].push_back(gap);
   }
   lastEvent = now;
 }
 
 void followTurn(Clock::time_point now) {
-  const brakkafell::World& world = *GameWorld;
+  const brakkafell::World& world = MatchDriver::world();
   const int seat = world.getCurrentPlayer();
   const brakkafell::Tank& tank = world.getTank(seat);
   if (seat != turnSeat) {
@@ -161,7 +160,7 @@ void followTurn(Clock::time_point now) {
   }
   if (!isComputer(seat) && personNext < personKeys.size() &&
       now - personLast >= ComputerTurns::OPERATION_INTERVAL) {
-    brakkafell::keyboard(personKeys[personNext++], 0, 0);
+    MatchDriver::pressKey(personKeys[personNext++]);
     personLast = now;
   }
 }
@@ -175,7 +174,7 @@ void probe(int) {
 
 void measuredDisplay() {
   note(Clock::now());
-  brakkafell::display();
+  MatchDriver::drawFrame();
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -252,8 +251,8 @@ int main(int argc, char** argv) {
   brakkafell::openGameWindow(&argc, argv, measuredDisplay);
   // The game's console lines are not the report; the match ends in exit(1).
   console = std::cout.rdbuf(&nullBuffer);
-  GameWorld = std::make_unique<brakkafell::World>(PLAYERS, SEED);
-  brakkafell::computerTurns = ComputerTurns(seats);
+  MatchDriver::startMatch(PLAYERS, SEED);
+  MatchDriver::playComputerSeats(seats);
   std::atexit(report);
   loadAtStart = loadAverage();
   start = Clock::now();

@@ -25,11 +25,7 @@
 #include "MatchLog.h"
 #include "ScriptedPlayer.h"
 #include "computer/ComputerSeats.h"
-#include "shell/ComputerTurns.h"
-#include "shell/Controls.h"
-#include "shell/GameLoop.h"
-#include "shell/Help.h"
-#include "shell/RecordedMatch.h"
+#include "shell/MatchDriver.h"
 #include "sound/SoundCue.h"
 
 namespace {
@@ -92,14 +88,14 @@ int main(int argc, char** argv) {
       std::cerr << "brakkafell-corpus-player: " << *refusal << "\n";
       return 64;
     }
-    computerTurns = ComputerTurns(seats);
+    MatchDriver::playComputerSeats(seats);
   }
   static MatchLog matchLog;
   if (!matchLog.open(log)) {
     std::cerr << "brakkafell-corpus-player: cannot create " << log << "\n";
     return 73;
   }
-  if (const std::optional<RecordingProblem> problem = recordMatchTo(record, computer)) {
+  if (const std::optional<RecordingProblem> problem = MatchDriver::recordTo(record, computer)) {
     std::cout << problem->line << std::endl;
     return problem->status;
   }
@@ -113,12 +109,12 @@ int main(int argc, char** argv) {
   }
   redirectCues(&matchLog);
 
-  help();
-  read();
+  MatchDriver::printControls();
+  MatchDriver::askPlayers();
   ScriptedPlayer player(play);
   for (;;) {
     for (const unsigned char key : player.keysForTick()) {
-      keyboard(key, 0, 0);
+      MatchDriver::pressKey(key);
     }
     matchLog.tick();
     if (tickMilliseconds > 0) {
@@ -134,10 +130,10 @@ int main(int argc, char** argv) {
     if (matchLog.turns() == closeAfterTurn) {
       // As the window manager closes the window: freeglut runs the game's
       // close callback and ends the program with status 0.
-      windowClosed();
+      MatchDriver::closeWindow();
       std::exit(0);
     }
-    if (stepsTaken > 400000) {
+    if (MatchDriver::stepsTaken() > 400000) {
       std::cerr << "brakkafell-corpus-player: the match does not end\n";
       std::_Exit(99);
     }

@@ -4,8 +4,7 @@
 
 #include "combatants/Bullet.h"
 #include "combatants/Tank.h"
-#include "shell/ComputerTurns.h"
-#include "shell/GameLoop.h"
+#include "shell/MatchDriver.h"
 #include "terrain/Terrain.h"
 #include "world/World.h"
 
@@ -115,7 +114,7 @@ void ScriptedPlayer::bestAim(const World& world, int target, int& thetaSteps, in
 void ScriptedPlayer::planTurn(const World& world) {
   const int seat = world.getCurrentPlayer();
   ++turnsPlanned;
-  if (computerTurns.holdsTheControls(world)) {
+  if (MatchDriver::computerDrivesTurn()) {
     // The computer's turn: now and then held a while, and stepped.
     if (chance(style.pauseInFlight)) {
       press('p', 20, 600);
@@ -202,7 +201,7 @@ void ScriptedPlayer::planTurn(const World& world) {
 
 std::vector<unsigned char> ScriptedPlayer::keysForTick() {
   std::vector<unsigned char> keys;
-  const World& world = *GameWorld;
+  const World& world = MatchDriver::world();
   const int seat = world.getCurrentPlayer();
   if (seat != computerSeat) {
     computerSeat = -1;
@@ -217,7 +216,7 @@ std::vector<unsigned char> ScriptedPlayer::keysForTick() {
     }
   }
   if (queue.empty()) {
-    if (!again && !step) {
+    if (!MatchDriver::running() && !MatchDriver::singleStepPending()) {
       keys.push_back('p');
     } else if (world.getTank(seat).isAlive() && !world.isBulletActive() && !world.isShotTaken() &&
                world.getTanksLeft() > 1 && seat != computerSeat) {

@@ -1,4 +1,4 @@
-#include "shell/Controls.h"
+#include "shell/GameShell.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -20,12 +20,12 @@ namespace {
 
 // The camera and run flags, to compare before and after a key.
 struct ShellState {
-  double theta = camera.theta;
-  double phi = camera.phi;
-  double viewRadius = camera.viewRadius;
-  double camX = camera.camX;
-  double camY = camera.camY;
-  double camZ = camera.camZ;
+  double theta = ShellProbe::camera().theta;
+  double phi = ShellProbe::camera().phi;
+  double viewRadius = ShellProbe::camera().viewRadius;
+  double camX = ShellProbe::camera().camX;
+  double camY = ShellProbe::camera().camY;
+  double camZ = ShellProbe::camera().camZ;
   bool again = brakkafell::again;
   bool step = brakkafell::step;
 };
@@ -44,18 +44,18 @@ class CameraKeys : public test::ShellWithWorld, public testing::WithParamInterfa
 
 TEST_P(CameraKeys, PanAndZoomMoveOnlyTheirOwnValue) {
   const CameraKey& c = GetParam();
-  camera.viewRadius = 3.5;
+  ShellProbe::camera().viewRadius = 3.5;
   const ShellState before;
   test::ConsoleCapture console;
 
   keyboard(c.key, 10, 20);
 
-  EXPECT_EQ(camera.camX, before.camX + c.dx);
-  EXPECT_EQ(camera.camY, before.camY + c.dy);
-  EXPECT_EQ(camera.camZ, before.camZ + c.dz);
-  EXPECT_EQ(camera.viewRadius, before.viewRadius + c.dRadius);
-  EXPECT_EQ(camera.theta, before.theta);
-  EXPECT_EQ(camera.phi, before.phi);
+  EXPECT_EQ(ShellProbe::camera().camX, before.camX + c.dx);
+  EXPECT_EQ(ShellProbe::camera().camY, before.camY + c.dy);
+  EXPECT_EQ(ShellProbe::camera().camZ, before.camZ + c.dz);
+  EXPECT_EQ(ShellProbe::camera().viewRadius, before.viewRadius + c.dRadius);
+  EXPECT_EQ(ShellProbe::camera().theta, before.theta);
+  EXPECT_EQ(ShellProbe::camera().phi, before.phi);
   EXPECT_TRUE(again);
   EXPECT_FALSE(step);
   EXPECT_EQ(console.text(), "");
@@ -73,17 +73,17 @@ using Keyboard = test::ShellWithWorld;
 
 TEST_F(Keyboard, ZoomStopsAtHalfAUnit) {
   keyboard('z', 0, 0);
-  EXPECT_EQ(camera.viewRadius, 0.5);
+  EXPECT_EQ(ShellProbe::camera().viewRadius, 0.5);
   keyboard('Z', 0, 0);
   keyboard('z', 0, 0);
-  EXPECT_EQ(camera.viewRadius, 0.5);
+  EXPECT_EQ(ShellProbe::camera().viewRadius, 0.5);
   keyboard('Z', 0, 0);
   keyboard('Z', 0, 0);
-  EXPECT_EQ(camera.viewRadius, 2.5);
+  EXPECT_EQ(ShellProbe::camera().viewRadius, 2.5);
   keyboard('z', 0, 0);
   keyboard('z', 0, 0);
   keyboard('z', 0, 0);
-  EXPECT_EQ(camera.viewRadius, 0.5);
+  EXPECT_EQ(ShellProbe::camera().viewRadius, 0.5);
 }
 
 TEST_F(Keyboard, PauseTogglesAndAnnounces) {
@@ -192,8 +192,8 @@ TEST(KeyboardWithoutWorld, DoesNothingAtAll) {
   for (const unsigned char key : {'a', 'p', '.', 'z', '5', ' '}) {
     keyboard(key, 0, 0);
   }
-  EXPECT_EQ(camera.camX, OrbitCamera::INIT_CAM_X);
-  EXPECT_EQ(camera.viewRadius, OrbitCamera::INIT_VIEW_RADIUS);
+  EXPECT_EQ(ShellProbe::camera().camX, OrbitCamera::INIT_CAM_X);
+  EXPECT_EQ(ShellProbe::camera().viewRadius, OrbitCamera::INIT_VIEW_RADIUS);
   EXPECT_TRUE(again);
   EXPECT_FALSE(step);
   EXPECT_EQ(console.text(), "");
@@ -208,18 +208,18 @@ class Motion : public testing::Test {
 
 TEST_F(Motion, TheFirstEventOnlyAnchors) {
   motion(200, 200);
-  EXPECT_EQ(camera.theta, OrbitCamera::VIEW_THETA);
-  EXPECT_EQ(camera.phi, OrbitCamera::VIEW_PHI);
-  EXPECT_EQ(camera.currX, 200);
-  EXPECT_EQ(camera.currY, 200);
+  EXPECT_EQ(ShellProbe::camera().theta, OrbitCamera::VIEW_THETA);
+  EXPECT_EQ(ShellProbe::camera().phi, OrbitCamera::VIEW_PHI);
+  EXPECT_EQ(ShellProbe::camera().currX, 200);
+  EXPECT_EQ(ShellProbe::camera().currY, 200);
   EXPECT_EQ(test::glutCalls().postRedisplay, 1);
 }
 
 TEST_F(Motion, ADragAcrossTheReferenceSizeTurnsByPi) {
   motion(100, 100);
   motion(150, 120);
-  EXPECT_EQ(camera.phi, OrbitCamera::VIEW_PHI + (50.0 / 400) * PI);
-  EXPECT_EQ(camera.theta, OrbitCamera::VIEW_THETA + (20.0 / 400) * PI);
+  EXPECT_EQ(ShellProbe::camera().phi, OrbitCamera::VIEW_PHI + (50.0 / 400) * PI);
+  EXPECT_EQ(ShellProbe::camera().theta, OrbitCamera::VIEW_THETA + (20.0 / 400) * PI);
   EXPECT_EQ(test::glutCalls().postRedisplay, 2);
 }
 
@@ -240,10 +240,11 @@ TEST_P(MotionJumps, A65PixelStepTurnsAnd66OnlyReanchors) {
   const Jump& j = GetParam();
   motion(200, 200);
   motion(200 + j.dx, 200 + j.dy);
-  EXPECT_EQ(camera.phi != OrbitCamera::VIEW_PHI || camera.theta != OrbitCamera::VIEW_THETA,
+  EXPECT_EQ(ShellProbe::camera().phi != OrbitCamera::VIEW_PHI ||
+                ShellProbe::camera().theta != OrbitCamera::VIEW_THETA,
             j.turns);
-  EXPECT_EQ(camera.currX, 200 + j.dx);
-  EXPECT_EQ(camera.currY, 200 + j.dy);
+  EXPECT_EQ(ShellProbe::camera().currX, 200 + j.dx);
+  EXPECT_EQ(ShellProbe::camera().currY, 200 + j.dy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, MotionJumps,
@@ -256,9 +257,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, MotionJumps,
 TEST_F(Motion, AnEventAtTheLeftEdgeMakesTheNextOneOnlyAnchor) {
   motion(10, 100);
   motion(0, 100);
-  const double phiAtEdge = camera.phi;
+  const double phiAtEdge = ShellProbe::camera().phi;
   motion(20, 100);
-  EXPECT_EQ(camera.phi, phiAtEdge);
+  EXPECT_EQ(ShellProbe::camera().phi, phiAtEdge);
 }
 
 TEST_F(Motion, ThetaStopsAtEightyDegreesAndPhiNeverWraps) {
@@ -267,18 +268,18 @@ TEST_F(Motion, ThetaStopsAtEightyDegreesAndPhiNeverWraps) {
   for (int y = 50; y <= 300; y += 50) {
     motion(100, y);
   }
-  EXPECT_EQ(camera.theta, 1.3962634013333333);
+  EXPECT_EQ(ShellProbe::camera().theta, 1.3962634013333333);
   motion(100, 250);
-  EXPECT_LT(camera.theta, 1.3962634013333333);
+  EXPECT_LT(ShellProbe::camera().theta, 1.3962634013333333);
   for (int y = 200; y >= -400; y -= 50) {
     motion(100, y);
   }
-  EXPECT_EQ(camera.theta, -1.3962634013333333);
+  EXPECT_EQ(ShellProbe::camera().theta, -1.3962634013333333);
 
   for (int x = 150; x <= 3000; x += 50) {
     motion(x, -400);
   }
-  EXPECT_GT(camera.phi, 6 * PI);
+  EXPECT_GT(ShellProbe::camera().phi, 6 * PI);
 }
 
 // The eye of a model-view matrix: the point it maps to the origin.
@@ -294,7 +295,7 @@ TEST(PlaceCamera, LooksFromAboveTheStartPointTowardsTheField) {
   test::resetShell();
   glTranslatef(5.0f, 5.0f, 5.0f);  // whatever was there is replaced
 
-  placeCamera();
+  GameShell::current().camera().place();
 
   float m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -317,14 +318,14 @@ TEST(PlaceCamera, FollowsZoomPanAndTheAngles) {
   test::HeadlessGL gl;
   BRAKKAFELL_REQUIRE_GL(gl);
   test::resetShell();
-  camera.viewRadius = 2.5;
-  camera.camX = 1.0;
-  camera.camY = 2.0;
-  camera.camZ = 3.0;
-  camera.theta = -0.4;
-  camera.phi = 10.0;
+  ShellProbe::camera().viewRadius = 2.5;
+  ShellProbe::camera().camX = 1.0;
+  ShellProbe::camera().camY = 2.0;
+  ShellProbe::camera().camZ = 3.0;
+  ShellProbe::camera().theta = -0.4;
+  ShellProbe::camera().phi = 10.0;
 
-  placeCamera();
+  GameShell::current().camera().place();
 
   float m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -344,7 +345,7 @@ TEST(DisplayWithoutWorld, ShowsTheSkyAloneOrTheQuestion) {
   for (const bool withHud : {false, true}) {
     test::resetShell();
     if (withHud) {
-      hud = std::make_unique<Hud>();
+      ShellProbe::hud() = std::make_unique<Hud>();
     }
     glClearColor(0.65f, 0.75f, 1.0f, 0.0f);
     display();

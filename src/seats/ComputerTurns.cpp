@@ -1,16 +1,15 @@
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 
-#include "shell/Controls.h"
+#include "seats/MatchControls.h"
 
 namespace brakkafell {
 
-ComputerTurns computerTurns;
-
 ComputerTurns::ComputerTurns(const ComputerSeats& _seats) : seats(_seats) {}
 
-void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::time_point now) {
+std::optional<MatchOperation> ComputerTurns::nextOperation(World& world, bool running,
+                                                           bool singleStep, Clock::time_point now) {
   if (seats.empty()) {
-    return;
+    return std::nullopt;
   }
   if (!playersMade) {
     for (int seat = 0; seat < world.getNumPlayers(); ++seat) {
@@ -29,12 +28,12 @@ void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::tim
   }
   std::optional<ComputerPlayer>& player = players[seat];
   if (!player || !world.getTank(seat).isAlive()) {
-    return;
+    return std::nullopt;
   }
   if (turnSeat != seat) {
     // The turn begins once the last shell is gone and the seat has not shot.
     if (world.isBulletActive() || world.isShotTaken()) {
-      return;
+      return std::nullopt;
     }
     player->beginTurn(world);
     turnSeat = seat;
@@ -47,10 +46,10 @@ void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::tim
     if (player->plan(PLAN_SLICE)) {
       phase = Phase::Aiming;
     }
-    return;
+    return std::nullopt;
   }
   if (phase == Phase::Fired || !(running || singleStep)) {
-    return;
+    return std::nullopt;
   }
   // The operations up to the first Fire turn the barrel and set the power;
   // anything that acts on the game loop instead (pause, step) is passed over.
@@ -65,20 +64,26 @@ void ComputerTurns::tick(World& world, bool running, bool singleStep, Clock::tim
   const Clock::duration wait =
       aimLeft ? Clock::duration(OPERATION_INTERVAL) : Clock::duration(FIRE_DELAY);
   if (running && sinceLastAction < wait) {
-    return;
+    return std::nullopt;
   }
   sinceLastAction = Clock::duration::zero();
   if (aimLeft) {
-    performOperation(operations[next]);
-    ++next;
-  } else {
-    performOperation(MatchOperation::Fire);
-    phase = Phase::Fired;
+    return operations[next++];
   }
+  phase = Phase::Fired;
+  return MatchOperation::Fire;
 }
 
-bool ComputerTurns::holdsTheControls(const World& world) const {
-  return seats.levelOf(world.getCurrentPlayer()).has_value();
+bool ComputerTurns::drives(int seat) const {
+  return seats.levelOf(seat).has_value();
+}
+
+bool ComputerTurns::tick(World& world, Clock::time_point now, MatchControls& controls) {
+  if (const std::optional<MatchOperation> operation =
+          nextOperation(world, controls.running(), controls.singleStepPending(), now)) {
+    controls.hand(*this, *operation);
+  }
+  return true;
 }
 
 }  // namespace brakkafell

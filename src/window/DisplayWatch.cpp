@@ -1,4 +1,4 @@
-#include "shell/DisplayWatch.h"
+#include "window/DisplayWatch.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "shell/WindowSystemMessages.h"
+#include "window/WindowSystemMessages.h"
 
 namespace brakkafell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Controls.h"
+#include "shell/GameLoop.h"
 
 namespace brakkafell {
 

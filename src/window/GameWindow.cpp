@@ -1,4 +1,4 @@
-#include "game/GameWindow.h"
+#include "window/GameWindow.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -6,10 +6,11 @@
 
 #include <cstring>
 
-#include "game/WindowIdentity.h"
-#include "shell/DisplayWatch.h"
+#include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
-#include "shell/WindowSystemMessages.h"
+#include "window/DisplayWatch.h"
+#include "window/WindowIdentity.h"
+#include "window/WindowSystemMessages.h"
 
 namespace brakkafell {
 

@@ -1,4 +1,4 @@
-#include "shell/ComputerTurns.h"
+#include "seats/ComputerTurns.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,10 @@ class ComputerTurn : public test::ShellWithWorld {
   bool tick(Clock::duration by, bool running = true, bool singleStep = false) {
     now_ += by;
     const bool wasActive = world().isBulletActive();
-    turns_.tick(world(), running, singleStep, now_);
+    if (const std::optional<MatchOperation> operation =
+            turns_.nextOperation(world(), running, singleStep, now_)) {
+      GameShell::current().perform(*operation);
+    }
     const Aim aim(world().getTank(0));
     const bool fired = !wasActive && world().isBulletActive();
     fires_ += fired ? 1 : 0;
@@ -214,7 +217,7 @@ TEST_F(ComputerTurn, WaitsForTheTurnWhileAShellIsInFlight) {
 using ComputerControls = test::ShellWithWorld;
 
 TEST_F(ComputerControls, AimPowerAndFireKeysDoNothingOnAComputersTurn) {
-  computerTurns = ComputerTurns(seatsOf("red"));
+  GameShell::current().playComputerSeats(seatsOf("red"));
   const Aim aim(world().getTank(0));
   test::ConsoleCapture console;
   for (const unsigned char key : {'6', '4', '8', '2', '+', '-', ' '}) {
@@ -228,14 +231,14 @@ TEST_F(ComputerControls, AimPowerAndFireKeysDoNothingOnAComputersTurn) {
 
   // The camera, pause and step keys work as always.
   keyboard('a', 0, 0);
-  EXPECT_EQ(camera.camX, OrbitCamera::INIT_CAM_X + OrbitCamera::CAM_INCREMENT);
+  EXPECT_EQ(ShellProbe::camera().camX, OrbitCamera::INIT_CAM_X + OrbitCamera::CAM_INCREMENT);
   keyboard('p', 0, 0);
   keyboard('.', 0, 0);
   EXPECT_EQ(console.text(), "Paused.\nStepping...\n");
 }
 
 TEST_F(ComputerControls, APersonsKeysWorkBesideAComputerSeat) {
-  computerTurns = ComputerTurns(seatsOf("green"));
+  GameShell::current().playComputerSeats(seatsOf("green"));
   keyboard('+', 0, 0);
   keyboard(' ', 0, 0);
   EXPECT_EQ(world().getTank(0).getPower(), 12);
@@ -248,23 +251,23 @@ TEST_F(ComputerControls, ASeatBeyondThePlayersPlaysNoPart) {
   Clock::time_point now;
   for (int i = 0; i < 100; ++i) {
     now += seconds(1);
-    turns.tick(world(), true, false, now);
+    EXPECT_FALSE(turns.nextOperation(world(), true, false, now));
   }
-  EXPECT_FALSE(turns.holdsTheControls(world()));
+  EXPECT_FALSE(turns.drives(world().getCurrentPlayer()));
   EXPECT_EQ(Aim(world().getTank(0)), aim);
   EXPECT_FALSE(world().isBulletActive());
   EXPECT_TRUE(cues().cues().empty());
 }
 
 TEST_F(ComputerControls, TheGameLoopPlaysTheComputersTurn) {
-  computerTurns = ComputerTurns(seatsOf("red:easy"));
-  const long long steps = stepsTaken;
+  GameShell::current().playComputerSeats(seatsOf("red:easy"));
+  const long long steps = GameShell::current().stepsTaken();
   const auto deadline = Clock::now() + seconds(30);
   while (!world().isBulletActive() && Clock::now() < deadline) {
     timeStep(1);
   }
   EXPECT_TRUE(world().isBulletActive());
-  EXPECT_GT(stepsTaken, steps);
+  EXPECT_GT(GameShell::current().stepsTaken(), steps);
 }
 
 TEST(ComputerSeatNames, AreTheNamesTheMatchPrints) {

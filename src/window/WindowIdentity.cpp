@@ -1,4 +1,4 @@
-#include "game/WindowIdentity.h"
+#include "window/WindowIdentity.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "game/CommandLine.h"
+#include "options/CommandLine.h"
 
 #include <iostream>
 #include <string_view>
@@ -35,12 +35,15 @@ constexpr std::string_view HELP_TEXT =
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
     "                 result in the window (the menu entry starts the game so);\n"
     "                 the window then draws only when something moves, the\n"
-    "                 match runs at --pace 60 unless told otherwise, and the\n"
-    "                 camera turns to each turn's tank and follows its shell\n"
-    "      --pace STEPS  run the match at STEPS steps a second (0 to 100000;\n"
-    "                 a shell's fuse is 120 steps); 0, the default without\n"
+    "                 match runs at --pace 60 unless told otherwise, the camera\n"
+    "                 turns to each turn's tank (c brings that view back) and\n"
+    "                 the shell is marked in flight, at the edge when out of view\n"
+    "      --pace STEPS  run the match at STEPS steps a second, 0 to 100000 (a\n"
+    "                 shell's fuse lasts 120 steps); 0, the default without\n"
     "                 --hud, steps as fast as the window's timer ticks\n"
     "      --record FILE  write the match to FILE as it is played, a line at a time\n"
+    "                 (FILE new or a regular file; a name that starts with - is\n"
+    "                 written ./-name, here and for --replay)\n"
     "      --replay FILE  play the match recorded in FILE back in the window; p holds\n"
     "                 and releases it, . plays one step, the camera works as ever\n"
     "      --version  output version information and exit\n"
@@ -57,8 +60,8 @@ constexpr std::string_view HELP_TEXT =
     "  4   a replay reached the end of a recording that stops before the match did\n"
     "  64  the command line was refused (a bad option or value)\n"
     "  65  the replay file is not a recording this game can play\n"
-    "  66  the replay file cannot be opened or read\n"
-    "  73  the record file cannot be created or written\n";
+    "  66  the replay file cannot be opened or read, or is not a regular file\n"
+    "  73  the record file cannot be created or written, or is not a regular file\n";
 
 // One flush per line, as everything the game prints.
 void writeLines(std::string_view text) {
@@ -91,6 +94,9 @@ namespace {
 struct OptionRule {
   std::string_view name;
   bool takesValue;
+  // The value names a file: one starting with '-' is another option given
+  // where the file belongs, unless written as a path (./-name).
+  bool fileName;
   // Stores the value (or sets the flag); false when given before.
   bool (*store)(GameOptions& options, std::string_view value);
 };
@@ -104,12 +110,16 @@ bool storeOnce(std::optional<std::string>& field, std::string_view value) {
 }
 
 const OptionRule OPTIONS[] = {
-    {"--computer", true,
+    {"--computer", true, false,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
-    {"--hud", false, [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
-    {"--pace", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.pace, v); }},
-    {"--record", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
-    {"--replay", true, [](GameOptions& o, std::string_view v) { return storeOnce(o.replay, v); }},
+    {"--hud", false, false,
+     [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
+    {"--pace", true, false,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.pace, v); }},
+    {"--record", true, true,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
+    {"--replay", true, true,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.replay, v); }},
 };
 
 }  // namespace
@@ -150,6 +160,10 @@ std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& 
         return name + " needs a value";
       }
       value = std::string_view(argv[++i]);
+    }
+    if (rule->fileName && !value->empty() && value->front() == '-') {
+      return name + ": the file name '" + std::string(*value) +
+             "' starts with '-' (for a file of that name write ./" + std::string(*value) + ")";
     }
     if (!rule->store(taken, value.value_or(std::string_view()))) {
       return name + " is given twice";

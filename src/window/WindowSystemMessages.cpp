@@ -1,4 +1,4 @@
-#include "shell/WindowSystemMessages.h"
+#include "window/WindowSystemMessages.h"
 
 #include <X11/Xlib.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "game/CommandLine.h"
+#include "options/CommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,17 @@ TEST(CommandLine, TakesTheGameOptionsAndLeavesTheRestForGlut) {
       {{"--hud", "--hud"}, {}, "--hud is given twice"},
       {{"--hud=yes"}, {}, "--hud takes no value"},
       {{"--hudson", "--computers"}, {"--hudson", "--computers"}, ""},
+      // A file name that starts with a dash is an option put in its place.
+      {{"--record", "-display", ":1"},
+       {},
+       "--record: the file name '-display' starts with '-' (for a file of that name write "
+       "./-display)"},
+      {{"--replay=-"},
+       {},
+       "--replay: the file name '-' starts with '-' (for a file of that name "
+       "write ./-)"},
+      {{"--record", "./-display", "-display", ":1"}, {"-display", ":1"}, ""},
+      {{"--computer", "-red"}, {}, ""},
   };
   for (const Case& c : cases) {
     CommandLineArguments line(c.arguments);

@@ -1,4 +1,4 @@
-#include "shell/WindowSystemMessages.h"
+#include "window/WindowSystemMessages.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -1,0 +1,368 @@
+#include "shell/GameShell.h"
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <utility>
+
+#include "computer/ComputerSeats.h"
+#include "hud/FlightMarks.h"
+#include "replay/RecordingReader.h"
+#include "shell/ConsoleInput.h"
+#include "shell/GameGlobals.h"
+#include "shell/Help.h"
+#include "shell/Prompt.h"
+
+namespace brakkafell {
+
+GameShell& GameShell::current() {
+  static GameShell shell;
+  return shell;
+}
+
+std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
+  if (options.computer) {
+    ComputerSeats seats;
+    if (const std::optional<std::string> refusal = ComputerSeats::parse(*options.computer, seats)) {
+      return RecordingProblem{usageRefusal(*refusal), USAGE_STATUS};
+    }
+    playComputerSeats(seats);
+  }
+  if (options.record && options.replay) {
+    return RecordingProblem{usageRefusal("--record and --replay cannot be given together"),
+                            USAGE_STATUS};
+  }
+  if (options.replay && options.computer) {
+    return RecordingProblem{
+        usageRefusal("--computer cannot be given with --replay (the recording has its seats)"),
+        USAGE_STATUS};
+  }
+  if (options.record) {
+    return recordTo(*options.record, options.computer);
+  }
+  if (options.replay) {
+    return replayFrom(*options.replay);
+  }
+  return std::nullopt;
+}
+
+std::optional<RecordingProblem> GameShell::recordTo(const std::string& path,
+                                                    const std::optional<std::string>& computer) {
+  RecordingProblem problem;
+  recording = RecordingOnlooker::create(path, computer, problem);
+  if (!recording) {
+    return problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<RecordingProblem> GameShell::replayFrom(const std::string& path) {
+  RecordingReader::Result read = RecordingReader::fromFile(path);
+  if (!read.recording) {
+    return read.problem;
+  }
+  playback = std::make_unique<ReplaySeats>(std::move(*read.recording));
+  return std::nullopt;
+}
+
+void GameShell::playComputerSeats(const ComputerSeats& seats) {
+  computerSeats = std::make_unique<ComputerTurns>(seats);
+}
+
+void GameShell::showHud(bool swapWaitsForRefresh) {
+  hud = std::make_unique<Hud>();
+  // Game over's lines, cue and status stay as they are; only the end waits.
+  World::setExitHandler([](int status) { current().heldExitStatus = status; });
+  // A frame no longer asks for the next: the loop asks when something moved.
+  World::setRedisplayRequest([] {});
+  drawsOnChange = true;
+  frames = FrameSchedule(swapWaitsForRefresh ? FASTEST_REFRESH : STEADY_REFRESH);
+  view.handRates = true;
+}
+
+void GameShell::requestFrame() {
+  if (!drawsOnChange || frames.request(FrameSchedule::Clock::now())) {
+    glutPostRedisplay();
+  }
+}
+
+std::array<SeatController*, 3> GameShell::controllers() const {
+  return {playback.get(), computerSeats.get(), people.get()};
+}
+
+template <typename Moment>
+void GameShell::tell(Moment moment) const {
+  for (MatchOnlooker* onlooker :
+       {static_cast<MatchOnlooker*>(hud.get()), static_cast<MatchOnlooker*>(recording.get()),
+        static_cast<MatchOnlooker*>(playback.get())}) {
+    if (onlooker != nullptr) {
+      moment(*onlooker);
+    }
+  }
+}
+
+const SeatController& GameShell::driverOf(int seat) const {
+  for (const SeatController* controller : controllers()) {
+    if (controller != nullptr && controller->drives(seat)) {
+      return *controller;
+    }
+  }
+  return *people;
+}
+
+bool GameShell::computerDrivesTurn() const {
+  return GameWorld && computerSeats &&
+         &driverOf(GameWorld->getCurrentPlayer()) == computerSeats.get();
+}
+
+bool GameShell::running() const {
+  return again;
+}
+
+bool GameShell::singleStepPending() const {
+  return step;
+}
+
+void GameShell::read() {
+  for (const SeatController* controller : controllers()) {
+    const std::optional<PromptAnswers> answers =
+        controller != nullptr ? controller->promptAnswers() : std::nullopt;
+    if (!answers) {
+      continue;
+    }
+    std::istringstream in(answers->typed);
+    const std::optional<int> players = askNumberOfPlayers(in, std::cout);
+    std::cout << std::flush;
+    if (!players) {
+      std::exit(END_OF_INPUT_STATUS);
+    }
+    glutMainLoopEvent();
+    GameWorld = std::make_unique<World>(*players, answers->placementSeed);
+    glutPostRedisplay();
+    return;
+  }
+  ConsoleInput console(
+      STDIN_FILENO,
+      hud ? std::function<bool()>([this] { return windowAnswer.has_value(); }) : nullptr);
+  std::istream in(&console);
+  // Reading flushes the pending prompt, as std::cin would.
+  in.tie(&std::cout);
+  int prompts = 0;
+  std::optional<int> players = askNumberOfPlayers(in, std::cout, &prompts);
+  if (windowAnswer) {
+    // The window answered while the console's word was still unfinished.
+    players = windowAnswer;
+  }
+  if (!players) {
+    tell([&](MatchOnlooker& onlooker) { onlooker.promptInputEnded(prompts); });
+    std::exit(END_OF_INPUT_STATUS);
+  }
+  // The window is open while the console waits, and keys typed into it are
+  // queued. Dispatch them now, while there is no World, so that they are
+  // ignored rather than acted on once the match has begun.
+  glutMainLoopEvent();
+  GameWorld = std::make_unique<World>(*players);
+  tell([&](MatchOnlooker& onlooker) { onlooker.matchBegins(prompts, *GameWorld); });
+  glutPostRedisplay();
+}
+
+void GameShell::display() const {
+  // Before the players are known the window shows the sky (it is served and
+  // exposed while the console waits).
+  if (!GameWorld) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (hud) {
+      hud->drawPrompt();
+    }
+    glutSwapBuffers();
+    return;
+  }
+  view.place();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GameWorld->display();
+  if (hud) {
+    FlightMarks::draw(*GameWorld);
+    hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
+  }
+  glutSwapBuffers();
+  if (drawsOnChange) {
+    frames.drawn(FrameSchedule::Clock::now());
+  }
+}
+
+void GameShell::perform(MatchOperation operation) {
+  switch (operation) {
+    case MatchOperation::Step:
+      again = false;
+      step = true;
+      std::cout << "Stepping..." << std::endl;
+      break;
+    case MatchOperation::Pause:
+    case MatchOperation::Resume:
+      // Resuming arms no timer: the one chain of ticks never stopped.
+      again = operation == MatchOperation::Resume;
+      step = false;
+      std::cout << (again ? "Resumed." : "Paused.") << std::endl;
+      break;
+    default:
+      GameWorld->perform(operation);
+      break;
+  }
+  tell([&](MatchOnlooker& onlooker) { onlooker.operationPerformed(steps, operation); });
+  // The computer's and the replay's operations come with no key.
+  if (hud) {
+    requestFrame();
+  }
+}
+
+bool GameShell::hand(const SeatController& from, MatchOperation operation) {
+  // The seat whose turn it is aims and fires only through its own
+  // controller: a computer seat's barrel, power and shot are its own.
+  if (isAimOrFire(operation) && &driverOf(GameWorld->getCurrentPlayer()) != &from) {
+    return false;
+  }
+  perform(operation);
+  return true;
+}
+
+void GameShell::showHelp() {
+  help();
+  tell([&](MatchOnlooker& onlooker) { onlooker.helpShown(steps); });
+}
+
+void GameShell::keyboard(unsigned char key) {
+  if (heldExitStatus) {
+    std::exit(*heldExitStatus);
+  }
+  if (!GameWorld) {
+    if (hud && key >= '0' + MIN_PLAYERS && key <= '0' + World::MAX_PLAYERS) {
+      windowAnswer = key - '0';
+    }
+    return;
+  }
+  if (hud && key == TurnCamera::TURN_VIEW_KEY) {
+    turnCamera.showTurnView(*GameWorld, TurnCamera::Clock::now(), view);
+    requestFrame();
+    return;
+  }
+  for (SeatController* controller : controllers()) {
+    if (controller == nullptr) {
+      continue;
+    }
+    const KeyAnswer answer = controller->key(key, again);
+    if (!answer.taken) {
+      continue;
+    }
+    if (answer.operation && !hand(*controller, *answer.operation)) {
+      return;
+    }
+    requestFrame();
+    return;
+  }
+  if (!view.key(key)) {
+    showHelp();
+  } else {
+    turnCamera.takenByPlayer();
+  }
+  requestFrame();
+}
+
+void GameShell::motion(int x, int y) {
+  view.drag(x, y);
+  turnCamera.takenByPlayer();
+  requestFrame();
+}
+
+void GameShell::tick() {
+  tick(SeatController::Clock::now());
+}
+
+bool GameShell::tickControllers(SeatController::Clock::time_point now) {
+  // Every controller has its tick, whichever holds the match.
+  bool mayStep = true;
+  for (SeatController* controller : controllers()) {
+    if (controller != nullptr && !controller->tick(*GameWorld, now, *this)) {
+      mayStep = false;
+    }
+  }
+  return mayStep;
+}
+
+bool GameShell::tick(SeatController::Clock::time_point now) {
+  if (!GameWorld || heldExitStatus) {
+    return false;
+  }
+  if (!tickControllers(now) || !(again || step)) {
+    return false;
+  }
+  const int previousPlayer = GameWorld->getCurrentPlayer();
+  const bool wasFlying = GameWorld->isBulletActive();
+  const int tanksLeft = GameWorld->getTanksLeft();
+  tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
+  GameWorld->step();
+  ++steps;
+  step = false;
+  tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
+  if (wasFlying && !GameWorld->isBulletActive()) {
+    turnCamera.shellLanded(now);
+  }
+  return wasFlying || GameWorld->isBulletActive() ||
+         GameWorld->getCurrentPlayer() != previousPlayer || GameWorld->getTanksLeft() != tanksLeft;
+}
+
+int GameShell::pacedTick() {
+  // The camera's ticks while it moves come at the refresh of the screens
+  // most players have.
+  constexpr int CAMERA_TICK_MS = 16;
+  const SeatController::Clock::time_point now = SeatController::Clock::now();
+  const bool playing = GameWorld && !heldExitStatus;
+  int ticks = 1;
+  if (playing && again) {
+    ticks = pace.stepsAt(now);
+  } else {
+    pace.hold();
+  }
+  if (ticks == 0 && playing) {
+    // No step due: the controllers keep their own time meanwhile.
+    tickControllers(now);
+  }
+  bool moved = false;
+  for (int i = 0; i < ticks; ++i) {
+    moved = tick(now) || moved;
+  }
+  const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
+  if (drawsOnChange && (moved || cameraMoves)) {
+    requestFrame();
+  } else if (drawsOnChange && frames.due(now)) {
+    glutPostRedisplay();
+  }
+  int wait = pace.millisecondsToNextStep(now);
+  // The computer's seat keeps its pace in wall time, as ever.
+  if (playing && computerDrivesTurn()) {
+    wait = 1;
+  }
+  if (const std::optional<int> frame = frames.millisecondsToWaiting(now)) {
+    wait = std::min(wait, *frame);
+  }
+  if (cameraMoves) {
+    wait = std::min(wait, CAMERA_TICK_MS);
+  }
+  return wait;
+}
+
+void GameShell::windowClosed() {
+  // Before the match (at the prompt) there is nothing to end: the file then
+  // stops in its header, and a replay refuses it.
+  if (GameWorld) {
+    tell([&](MatchOnlooker& onlooker) { onlooker.windowClosed(*GameWorld, steps); });
+  }
+  if (heldExitStatus) {
+    std::exit(*heldExitStatus);
+  }
+}
+
+}  // namespace brakkafell
