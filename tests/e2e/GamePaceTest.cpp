@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,16 @@ std::vector<std::string> fuseLengthAim() {
 
 struct Flight {
   double seconds = 0;
+  long long frames = 0;    // swaps from the key to the fuse's line
   std::string transcript;  // from the shot on
 };
+
+long long swapsSoFar(const std::string& path) {
+  std::ifstream in(path);
+  long long swaps = 0;
+  in >> swaps;
+  return swaps;
+}
 
 // Starts a two-player match with these arguments and swap pacing, fires the
 // fuse-length shot and times it from the key to the fuse's line.
@@ -40,6 +49,7 @@ Flight timeTheShot(std::vector<std::string> arguments, int swapHz) {
   Game::Options options;
   options.arguments = std::move(arguments);
   options.swapHz = swapHz;
+  options.swapCountFile = testing::TempDir() + "e2e-swaps-" + std::to_string(getpid());
   Game game(options);
   Flight flight;
   EXPECT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
@@ -47,10 +57,13 @@ Flight timeTheShot(std::vector<std::string> arguments, int swapHz) {
   EXPECT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
   game.keys(fuseLengthAim());
   const std::size_t from = game.out().size();
+  const long long framesBefore = swapsSoFar(options.swapCountFile);
   game.keys({"space"});
   const auto fired = std::chrono::steady_clock::now();
   EXPECT_TRUE(game.waitForOutput(FUSE_LINE, from)) << game.out().substr(from);
   flight.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fired).count();
+  flight.frames = swapsSoFar(options.swapCountFile) - framesBefore;
+  std::remove(options.swapCountFile.c_str());
   EXPECT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
   flight.transcript = game.out().substr(from);
   EXPECT_EQ(game.err(), "");
@@ -73,12 +86,16 @@ INSTANTIATE_TEST_SUITE_P(Hz, HudPaceUnderRefresh, testing::Values(0, 30, 60, 144
                                                 : std::to_string(hz.param) + "Hz";
                          });
 
-TEST(PlainPace, StepsOnceAFrameAsTheScreenRefreshes) {
-  // At 30 swaps a second, one step a frame: the flight takes four seconds.
+TEST(PlainPace, StepsOnceAFrameWhateverTheRefresh) {
+  // One step a frame: as many frames as the flight's steps, give or take
+  // the frames around the key and the line, and the flight as long as the
+  // screen's refresh makes it (at least its steps at 30 Hz).
   const Flight slow = timeTheShot({}, 30);
-  EXPECT_NEAR(slow.seconds, FLIGHT_STEPS / 30, 0.1 * FLIGHT_STEPS / 30);
+  EXPECT_NEAR(static_cast<double>(slow.frames), FLIGHT_STEPS, 3);
+  EXPECT_GE(slow.seconds, 0.95 * FLIGHT_STEPS / 30);
   EXPECT_EQ(slow.transcript, TEXTURE_TRACE + FUSE_LINE + "Green's turn.\n");
-  const Flight fast = timeTheShot({}, 0);
+  const Flight fast = timeTheShot({}, 1000);
+  EXPECT_NEAR(static_cast<double>(fast.frames), FLIGHT_STEPS, 3);
   EXPECT_EQ(fast.transcript, slow.transcript);
 }
 
