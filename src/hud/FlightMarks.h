@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hud/PixelSpace.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -28,6 +29,8 @@ class FlightMarks {
  private:
   static void drawBearing(const World& world);
   static void drawShell(const World& world);
+  static void drawDisc(double x, double y, const Vector& c);
+  static void drawArrow(const HudMarker& at, const Vector& c);
 };
 
 }  // namespace brakkafell
