@@ -21,8 +21,9 @@ class TurnView {
   // The eye's height over the look-at point: 27 degrees, enough to see the
   // ground between the two.
   static constexpr double ELEVATION = 0.47;
-  // Share of the picture's half-width kept free at its edges.
-  static constexpr double MARGIN = 0.12;
+  // Share of the picture's half-width kept free at its edges: clear of the
+  // display's bands even at 320 x 240.
+  static constexpr double MARGIN = 0.22;
   // Farthest the eye may be from the tank: at 400 pixels the 0.5-long
   // barrel is then still 20 pixels long.
   static constexpr double BARREL_DISTANCE = 12.0;
