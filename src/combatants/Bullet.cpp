@@ -1,6 +1,7 @@
 #include "combatants/Bullet.h"
 
 #include "draw/Draw.h"
+#include "draw/SphereLists.h"
 
 namespace brakkafell {
 
@@ -29,9 +30,9 @@ Bullet::Bullet(const Vector& _loc, const Vector& _vel)
       color(COLORR, COLORG, COLORB),
       radius(BULLET_RADIUS) {}
 
-void Bullet::draw() const {
+void Bullet::draw(const draw::SphereLists& spheres) const {
   draw::color(color);
-  draw::solidSphere(loc, radius);
+  spheres.draw(loc, radius);
 }
 
 Vector Bullet::getNextLoc(double time) const {

@@ -4,6 +4,10 @@
 
 namespace brakkafell {
 
+namespace draw {
+class SphereLists;
+}
+
 // The one shell in flight: a small yellow sphere moved in explicit steps under
 // gravity, with a fuse counted in steps.
 class Bullet {
@@ -17,7 +21,8 @@ class Bullet {
   Bullet();
   Bullet(const Vector& _loc, const Vector& _vel);
 
-  void draw() const;
+  // The sphere, from the frame's lists.
+  void draw(const draw::SphereLists& spheres) const;
   // Where move(time) would put the shell: loc + vel * time.
   Vector getNextLoc(double time) const;
   // Position first (with the old velocity), then velocity; returns the new loc.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "draw/Draw.h"
+#include "draw/SphereLists.h"
 #include "sound/SoundCue.h"
 
 namespace brakkafell {
@@ -120,9 +121,9 @@ std::unique_ptr<Bullet> Tank::launch() const {
   return std::make_unique<Bullet>(start, velocity);
 }
 
-void Tank::draw() const {
+void Tank::draw(const draw::SphereLists& spheres) const {
   draw::color(color);
-  draw::solidSphere(loc, radius);
+  spheres.draw(loc, radius);
 
   // The barrel stands on the sphere's surface and points along the aim.
   const Vector d = aimDirection();
@@ -134,7 +135,7 @@ void Tank::draw() const {
   glEnd();
 }
 
-void Tank::drawBar() const {
+void Tank::drawBar(const draw::SphereLists& spheres) const {
   glColor3f(static_cast<float>(POWER_RED), static_cast<float>(POWER_GREEN),
             static_cast<float>(POWER_BLUE));
   glBegin(GL_LINES);
@@ -145,7 +146,7 @@ void Tank::drawBar() const {
   // The bead marks the power as a fraction of the bar; at 23 it sits a little
   // above the top.
   const double bead = loc.y + POWER_BAR_OFFSET + (power / POWER_DIVISOR) * POWER_BAR_HEIGHT;
-  draw::solidSphere(Vector(loc.x, bead, loc.z), POWER_BAR_RADIUS);
+  spheres.draw(Vector(loc.x, bead, loc.z), POWER_BAR_RADIUS);
 }
 
 }  // namespace brakkafell

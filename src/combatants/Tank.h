@@ -37,8 +37,10 @@ class Tank {
   Tank();
   explicit Tank(const Vector& _loc);
 
-  void draw() const;
-  void drawBar() const;
+  // The sphere (from the frame's lists) and the barrel; the power bar and its
+  // bead.
+  void draw(const draw::SphereLists& spheres) const;
+  void drawBar(const draw::SphereLists& spheres) const;
   void setLoc(const Vector& newloc) { loc = newloc; }
   void setColor(const Vector& col) { color = col; }
   void setTheta(double _theta);

@@ -20,11 +20,18 @@ void vertex(const Vector& v) {
   glVertex3f(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
 }
 
+void translate(const Vector& v) {
+  glTranslatef(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+}
+
+void solidSphereAtOrigin(double radius) {
+  glutSolidSphere(radius, SPHERE_SLICES, SPHERE_STACKS);
+}
+
 void solidSphere(const Vector& centre, double radius) {
   glPushMatrix();
-  glTranslatef(static_cast<float>(centre.x), static_cast<float>(centre.y),
-               static_cast<float>(centre.z));
-  glutSolidSphere(radius, SPHERE_SLICES, SPHERE_STACKS);
+  translate(centre);
+  solidSphereAtOrigin(radius);
   glPopMatrix();
 }
 

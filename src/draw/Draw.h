@@ -17,8 +17,12 @@ namespace draw {
 void color(const Vector& rgb);
 // One vertex of the primitive being drawn.
 void vertex(const Vector& v);
-// A solid sphere of 20 slices and 20 stacks around centre, in the current
-// colour; the model-view matrix is left as it was.
+// Moves the model-view matrix by v, in single precision.
+void translate(const Vector& v);
+// A solid sphere of 20 slices and 20 stacks around the origin of the
+// model-view matrix, in the current colour.
+void solidSphereAtOrigin(double radius);
+// The same sphere around centre; the model-view matrix is left as it was.
 void solidSphere(const Vector& centre, double radius);
 
 }  // namespace draw

@@ -1,6 +1,9 @@
 #include "options/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -51,6 +54,7 @@ constexpr std::string_view HELP_TEXT =
     "Any other argument goes to GLUT, for example:\n"
     "  -display DISPLAY       the X display to open the window on\n"
     "  -geometry WxH+X+Y      the window's size and place\n"
+    "A word starting with -- that is none of the options above is refused.\n"
     "\n"
     "Exit status:\n"
     "  0   the window was closed\n"
@@ -58,6 +62,8 @@ constexpr std::string_view HELP_TEXT =
     "  2   standard input ended at the player-count prompt\n"
     "  3   a replay differs from its recording (the line names the first turn)\n"
     "  4   a replay reached the end of a recording that stops before the match did\n"
+    "  5   the replay file was recorded under other rules (the line names the\n"
+    "      game that plays it)\n"
     "  64  the command line was refused (a bad option or value)\n"
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
@@ -122,6 +128,88 @@ const OptionRule OPTIONS[] = {
      [](GameOptions& o, std::string_view v) { return storeOnce(o.replay, v); }},
 };
 
+// GLUT's options that take the next word as their value: that word is
+// GLUT's, whatever it looks like.
+constexpr std::string_view GLUT_OPTIONS_WITH_VALUE[] = {"-display", "-geometry"};
+
+// The options the game answers, for the suggestion after an unknown one.
+constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",   "--hud",
+                                              "--record",   "--replay", "--version"};
+
+// Edits (a letter left out, added, changed, or two letters swapped) that
+// turn one word into the other, in any letter case.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  const auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) {
+    d[i][0] = i;
+  }
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    d[0][j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The one option the mistyped word is close to, if any: a few edits away
+// (one for a short name, two for a longer), the start of a single option,
+// or an option with something after it.
+std::optional<std::string_view> closeOption(std::string_view word) {
+  const std::string_view name = word.substr(0, word.find('='));
+  const std::size_t letters = name.size() - 2;
+  const std::size_t most = letters <= 4 ? 1 : 2;
+  std::optional<std::string_view> best;
+  std::size_t bestDistance = most + 1;
+  bool tie = false;
+  for (const std::string_view option : KNOWN_OPTIONS) {
+    std::size_t distance = editDistance(name, option);
+    const bool starts = letters >= 2 && option.substr(0, name.size()) == name;
+    const bool extends = name.substr(0, option.size()) == option;
+    if (starts || extends) {
+      distance = std::min(distance, most);
+    }
+    if (distance < bestDistance) {
+      best = option;
+      bestDistance = distance;
+      tie = false;
+    } else if (distance == bestDistance) {
+      tie = true;
+    }
+  }
+  return tie ? std::nullopt : best;
+}
+
+// The word as the refusal shows it: printable, and not longer than a line.
+std::string shown(std::string_view word) {
+  constexpr std::size_t LONGEST = 64;
+  std::string out(word.substr(0, LONGEST));
+  for (char& c : out) {
+    if (c < ' ' || c > '~') {
+      c = '?';
+    }
+  }
+  return word.size() > LONGEST ? out + "..." : out;
+}
+
+std::string unknownOption(std::string_view word) {
+  std::string refusal = "unknown option " + shown(word);
+  if (const std::optional<std::string_view> option = closeOption(word)) {
+    refusal += "; did you mean " + std::string(*option) + "?";
+  }
+  return refusal;
+}
+
 }  // namespace
 
 std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& options) {
@@ -148,7 +236,16 @@ std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& 
       }
     }
     if (rule == nullptr) {
+      if (i > 0 && argument.substr(0, 2) == "--") {
+        return unknownOption(argument);
+      }
       rest.push_back(argv[i]);
+      const bool glutValue =
+          std::find(std::begin(GLUT_OPTIONS_WITH_VALUE), std::end(GLUT_OPTIONS_WITH_VALUE),
+                    argument) != std::end(GLUT_OPTIONS_WITH_VALUE);
+      if (i > 0 && glutValue && i + 1 < argc) {
+        rest.push_back(argv[++i]);
+      }
       continue;
     }
     const std::string name(rule->name);

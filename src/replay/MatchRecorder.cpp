@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "replay/MatchChecksum.h"
+#include "replay/MatchRules.h"
 #include "replay/RecordingFormat.h"
 #include "replay/RecordingReader.h"
 #include "replay/ReplayStatus.h"
@@ -60,6 +61,7 @@ std::unique_ptr<MatchRecorder> MatchRecorder::create(const std::string& path,
   }
   recorder->line(RecordingFormat::line(RecordLine::Format, {number(RecordingFormat::VERSION)}));
   recorder->line(RecordingFormat::line(RecordLine::Game, {BRAKKAFELL_VERSION}));
+  recorder->line(RecordingFormat::line(RecordLine::Rules, {number(MatchRules::CURRENT)}));
   if (computer) {
     recorder->line(
         RecordingFormat::line(RecordLine::Computer, {RecordingFormat::field(*computer)}));

@@ -14,6 +14,8 @@ namespace brakkafell {
 struct Recording {
   int formatVersion = 0;
   std::string gameVersion;
+  // The number of the rules it was played under (MatchRules).
+  int rules = 0;
   // The --computer option's value as given to the recorded run.
   std::optional<std::string> computer;
   // How often the recorded run wrote the player-count prompt.

@@ -17,6 +17,7 @@ namespace brakkafell {
 enum class RecordLine {
   Format,      // the format's name and version
   Game,        // the version of the game that recorded it
+  Rules,       // the rules it was played under (MatchRules); from version 2
   Computer,    // the --computer value, only when it was given
   Prompts,     // how often the prompt was written
   Players,     // its answer
@@ -61,11 +62,16 @@ struct OperationName {
 // the format's documentation are checked against.
 struct RecordingFormat {
   static constexpr std::string_view NAME = "brakkafell-match";
-  static constexpr int VERSION = 1;
+  static constexpr int VERSION = 2;
+  // The first version with a rules line; before it, every recording's
+  // rules are MatchRules::FIRST.
+  static constexpr int RULES_SINCE = 2;
+  static constexpr int MAX_RULES = 1000000;
 
-  static constexpr std::array<RecordLineShape, 12> LINES = {{
+  static constexpr std::array<RecordLineShape, 13> LINES = {{
       {RecordLine::Format, {NAME, "VERSION"}},
       {RecordLine::Game, {"game", "VERSION"}},
+      {RecordLine::Rules, {"rules", "NUMBER"}},
       {RecordLine::Computer, {"computer", "SEATS"}},
       {RecordLine::Prompts, {"prompts", "COUNT"}},
       {RecordLine::Players, {"players", "COUNT"}},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "replay/Descriptor.h"
+#include "replay/MatchRules.h"
 #include "replay/RecordingFormat.h"
 #include "replay/ReplayStatus.h"
 #include "world/World.h"
@@ -20,10 +21,12 @@ namespace {
 
 using Kind = RecordedEvent::Kind;
 
-// A refusal found while parsing: which line and why.
+// A refusal found while parsing: which line and why; a recording of other
+// rules is refused as a whole, with its own status.
 struct Fault {
   std::size_t line;
   std::string why;
+  int status = BAD_RECORDING_STATUS;
 };
 
 std::vector<std::string_view> fields(std::string_view line) {
@@ -192,8 +195,21 @@ class Parser {
           return fault("expected \"game VERSION\"");
         }
         out.gameVersion = std::string(f[1]);
-        expect = Expect::ComputerOrPrompts;
+        if (out.formatVersion < RecordingFormat::RULES_SINCE) {
+          return rules(MatchRules::FIRST);
+        }
+        expect = Expect::Rules;
         return std::nullopt;
+      case Expect::Rules: {
+        const auto given = RecordingFormat::shaped(RecordLine::Rules, f)
+                               ? wholeNumber(f[1], 1, RecordingFormat::MAX_RULES)
+                               : std::nullopt;
+        if (!given) {
+          return fault("expected \"rules NUMBER\" with a number from 1 to " +
+                       std::to_string(RecordingFormat::MAX_RULES));
+        }
+        return rules(static_cast<int>(*given));
+      }
       case Expect::ComputerOrPrompts:
         if (RecordingFormat::shaped(RecordLine::Computer, f)) {
           if (!plainText(f[1])) {
@@ -244,6 +260,7 @@ class Parser {
   enum class Expect {
     Format,
     Game,
+    Rules,
     ComputerOrPrompts,
     Prompts,
     PlayersOrInputEnd,
@@ -271,6 +288,29 @@ class Parser {
     out.formatVersion = static_cast<int>(*version);
     expect = Expect::Game;
     return std::nullopt;
+  }
+
+  // Under other rules the same keys could play another match: refused
+  // before anything of it is read, naming the game that replays it.
+  std::optional<Fault> rules(int number) {
+    out.rules = number;
+    expect = Expect::ComputerOrPrompts;
+    if (MatchRules::plays(number)) {
+      return std::nullopt;
+    }
+    const std::string recorded =
+        "recorded under rules " + std::to_string(number) + " by brakkafell " + out.gameVersion;
+    const std::string replayWith = ": replay it with brakkafell " + out.gameVersion;
+    if (number == MatchRules::CURRENT) {
+      return Fault{lineNumber,
+                   recorded + ", and this build's physics are not those of rules " +
+                       std::to_string(number) + replayWith,
+                   OTHER_RULES_STATUS};
+    }
+    return Fault{lineNumber,
+                 recorded + ", and this game (brakkafell " BRAKKAFELL_VERSION ") plays rules " +
+                     std::to_string(MatchRules::CURRENT) + replayWith,
+                 OTHER_RULES_STATUS};
   }
 
   std::optional<Fault> prompts(const std::vector<std::string_view>& f) {
@@ -415,6 +455,9 @@ RecordingReader::Result RecordingReader::fromText(std::string_view name, std::st
                      BAD_RECORDING_STATUS);
     }
     if (const std::optional<Fault> fault = parser.line(lines, text.substr(start, length))) {
+      if (fault->status != BAD_RECORDING_STATUS) {
+        return refused(name, fault->why, fault->status);
+      }
       return refused(name, "line " + std::to_string(fault->line) + ": " + fault->why,
                      BAD_RECORDING_STATUS);
     }

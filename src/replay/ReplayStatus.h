@@ -10,6 +10,9 @@ constexpr int REPLAY_DIFFERS_STATUS = 3;
 // The recording stops before the match was over (a killed match): the replay
 // has shown all of it.
 constexpr int RECORDING_UNFINISHED_STATUS = 4;
+// The recording was played under other rules than this game's (another
+// physics): the line names the game that recorded it, which replays it.
+constexpr int OTHER_RULES_STATUS = 5;
 // The replay file is not a recording this game can play (EX_DATAERR).
 constexpr int BAD_RECORDING_STATUS = 65;
 // The replay file cannot be opened or read (EX_NOINPUT).

@@ -70,6 +70,11 @@ std::unique_ptr<Hud> MatchDriver::exchangeHud(std::unique_ptr<Hud> hud) {
   return GameShell::current().exchangeHud(std::move(hud));
 }
 
+std::unique_ptr<World> MatchDriver::exchangeWorld(std::unique_ptr<World> world) {
+  std::swap(GameWorld, world);
+  return world;
+}
+
 const World& MatchDriver::world() {
   return *GameWorld;
 }

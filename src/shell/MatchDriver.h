@@ -41,6 +41,8 @@ struct MatchDriver {
   static void closeWindow();
   // Puts the display given in the game's place and returns the game's.
   static std::unique_ptr<Hud> exchangeHud(std::unique_ptr<Hud> hud);
+  // The same for the match (the frame benchmark draws two in turn).
+  static std::unique_ptr<World> exchangeWorld(std::unique_ptr<World> world);
 
   static const World& world();
   static bool running();

@@ -29,6 +29,8 @@ World::World(int _numPlayers, const PlacementSource& source) {
   // The terrain draws its heights before placement seeds the random source,
   // so every match has the same ground.
   terrain = std::make_unique<Terrain>();
+  spheres = std::make_unique<draw::SphereLists>(std::initializer_list<double>{
+      Tank::TANK_RADIUS, Tank::POWER_BAR_RADIUS, Bullet::BULLET_RADIUS});
   gridSize = terrain->getGridSize();
   grid = terrain->getGrid();
   broadPhase = std::make_unique<ShotBroadPhase>(grid, gridSize);
@@ -53,6 +55,7 @@ World::~World() {
   grid = nullptr;
   broadPhase.reset();
   terrain.reset();
+  spheres.reset();
   bullet.reset();
 }
 
@@ -254,14 +257,14 @@ void World::hitTank(int seat) {
 void World::display() const {
   terrain->draw();
   if (bulletActive) {
-    bullet->draw();
+    bullet->draw(*spheres);
   }
   for (int i = 0; i < numPlayers; ++i) {
     if (tanks[i].isAlive()) {
-      tanks[i].draw();
+      tanks[i].draw(*spheres);
     }
   }
-  tanks[currentPlayer].drawBar();
+  tanks[currentPlayer].drawBar(*spheres);
   if (redisplayRequest != nullptr) {
     redisplayRequest();
   } else {

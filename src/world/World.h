@@ -9,6 +9,7 @@
 
 #include "combatants/Bullet.h"
 #include "combatants/Tank.h"
+#include "draw/SphereLists.h"
 #include "geometry/Vector.h"
 #include "terrain/Terrain.h"
 #include "world/MatchOperation.h"
@@ -141,6 +142,8 @@ class World {
   int numPlayers;
   std::uint32_t placementSeed;
   std::unique_ptr<Terrain> terrain;
+  // The tanks', bead's and shell's spheres, compiled with the terrain.
+  std::unique_ptr<draw::SphereLists> spheres;
 };
 
 }  // namespace brakkafell

@@ -9,6 +9,7 @@
 
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
+#include "draw/SphereLists.h"
 #include "geometry/Constants.h"
 
 namespace brakkafell {
@@ -191,10 +192,11 @@ TEST(Bullet, TransformsInDoublePrecision) {
 TEST(Bullet, DrawsItsSphereAtItsLocationInItsColour) {
   test::HeadlessGL gl(16, 16);
   BRAKKAFELL_REQUIRE_GL(gl);
+  const draw::SphereLists lists{Bullet::BULLET_RADIUS};
   test::resetGlutCalls();
   Bullet shell(Vector(0.1, -2.25, 7.3), Vector(1, 1, 1));
   shell.setColor(Vector(0.25, 0.5, 0.1));
-  shell.draw();
+  shell.draw(lists);
 
   const auto& spheres = test::glutCalls().spheres;
   ASSERT_EQ(spheres.size(), 1u);

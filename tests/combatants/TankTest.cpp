@@ -13,6 +13,7 @@
 #include "CueRecorder.h"
 #include "GlutStandIn.h"
 #include "HeadlessGL.h"
+#include "draw/SphereLists.h"
 #include "geometry/Constants.h"
 #include "sound/SoundCue.h"
 
@@ -423,13 +424,14 @@ TEST(Tank, DrawsItsSphereAndABarrelAlongTheAim_GL) {
     SCOPED_TRACE(c.name);
     test::HeadlessGL gl(16, 16);
     BRAKKAFELL_REQUIRE_GL(gl);
+    const draw::SphereLists spheres{Tank::TANK_RADIUS, Tank::POWER_BAR_RADIUS};
     test::resetGlutCalls();
     const Vector loc(1, 2, -3);
     Tank tank(loc);
     tank.setTheta(c.theta);
     tank.setPhi(c.phi);
 
-    const std::vector<Line> lines = linesDrawnBy([&] { tank.draw(); });
+    const std::vector<Line> lines = linesDrawnBy([&] { tank.draw(spheres); });
 
     ASSERT_EQ(test::glutCalls().spheres.size(), 1u);
     expectSphere(test::glutCalls().spheres[0], 0.25, loc, YELLOW);
@@ -443,10 +445,11 @@ TEST(Tank, DrawsItsSphereAndABarrelAlongTheAim_GL) {
 TEST(Tank, DrawsTheBarrelInItsOwnColour_GL) {
   test::HeadlessGL gl(16, 16);
   BRAKKAFELL_REQUIRE_GL(gl);
+  const draw::SphereLists spheres{Tank::TANK_RADIUS, Tank::POWER_BAR_RADIUS};
   test::resetGlutCalls();
   Tank tank(Vector(0.1, 0.2, 0.3));
   tank.setColor(Vector(0, 0.5, 1));
-  const std::vector<Line> lines = linesDrawnBy([&] { tank.draw(); });
+  const std::vector<Line> lines = linesDrawnBy([&] { tank.draw(spheres); });
   const std::array<float, 4> blue = {0, 0.5, 1, 1};
   ASSERT_EQ(test::glutCalls().spheres.size(), 1u);
   expectSphere(test::glutCalls().spheres[0], 0.25, Vector(0.1, 0.2, 0.3), blue);
@@ -468,13 +471,14 @@ TEST(Tank, DrawsAWhitePowerBarWithABeadAtThePower_GL) {
     SCOPED_TRACE(c.power);
     test::HeadlessGL gl(16, 16);
     BRAKKAFELL_REQUIRE_GL(gl);
+    const draw::SphereLists spheres{Tank::TANK_RADIUS, Tank::POWER_BAR_RADIUS};
     test::resetGlutCalls();
     Tank tank = tankAtPower(c.power);
     const Vector loc(-2, 0.5, 4.5);
     tank.setLoc(loc);
     tank.setColor(Vector(1, 0, 0));  // the bar ignores the tank's colour
 
-    const std::vector<Line> lines = linesDrawnBy([&] { tank.drawBar(); });
+    const std::vector<Line> lines = linesDrawnBy([&] { tank.drawBar(spheres); });
 
     ASSERT_EQ(lines.size(), 1u);
     expectNear(lines[0].from, loc + Vector(0, 1.0, 0), 1e-5);

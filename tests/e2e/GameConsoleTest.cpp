@@ -2,7 +2,9 @@
 // reads, how it ends.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "GameOverTranscript.h"
 #include "GameUnderX.h"
@@ -91,6 +93,50 @@ TEST(GameStart, WithoutADisplayEndsWithOneLineAndStatusOne) {
   EXPECT_EQ(game.out(), controlsScreen() + "Window system error: failed to open display ''\n");
   EXPECT_EQ(game.err(), "");
 }
+
+// A mistyped option of the game's own form ends the game before anything
+// else, with the option it may have meant; GLUT's own options go through.
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* refusal;  // the one line, or null when the game starts
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnknownOption : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(UnknownOption, IsRefusedWithOneLineAndStatus64AndGlutsOwnGoThrough) {
+  Game::Options options;
+  options.arguments = GetParam().arguments;
+  options.withDisplay = GetParam().refusal == nullptr;
+  Game game(options);
+  if (GetParam().refusal == nullptr) {
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    EXPECT_EQ(game.out(), controlsScreen() + PROMPT);
+  } else {
+    EXPECT_EQ(game.waitExit(), 64);
+    EXPECT_EQ(game.out(), std::string(GetParam().refusal) + "\n");
+  }
+  EXPECT_EQ(game.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, UnknownOption,
+    testing::Values(
+        CommandLineCase{"Mistyped",
+                        {"--hdu"},
+                        "brakkafell: unknown option --hdu; did you mean --hud? (see brakkafell "
+                        "--help)"},
+        CommandLineCase{"NothingClose",
+                        {"-display", ":0", "--fullscreen"},
+                        "brakkafell: unknown option --fullscreen (see brakkafell --help)"},
+        CommandLineCase{"GlutsSingleDash", {"-sync", "-geometry", "400x400+0+0"}, nullptr}),
+    [](const testing::TestParamInfo<CommandLineCase>& each) {
+      return std::string(each.param.name);
+    });
 
 TEST_F(TwoPlayerGame, PauseStepAndUnmappedKeysAnswerOnTheConsole) {
   expectAfter({"p"}, "Paused.\n");

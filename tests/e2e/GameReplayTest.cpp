@@ -71,7 +71,9 @@ TEST_F(RecordedMatch, TheFileHoldsTheMatchLineByLine) {
   ASSERT_EQ(status_, 1);
   const std::string text = fileText(path_);
   EXPECT_EQ(
-      text.rfind("brakkafell-match 1\ngame 1.0.0\nprompts 2\nplayers 2\nseed 1704067201\n", 0), 0u)
+      text.rfind("brakkafell-match 2\ngame 1.0.0\nrules 1\nprompts 2\nplayers 2\nseed 1704067201\n",
+                 0),
+      0u)
       << text;
   EXPECT_NE(text.find(" up-phi\n"), std::string::npos);
   EXPECT_NE(text.find(" fire\n"), std::string::npos);
@@ -321,8 +323,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"replay file of a newer format",
                 {"--replay", "REPLAY"},
                 "brakkafell-match 7\n",
-                "brakkafell: REPLAY: line 1: format version 7 is newer than this game plays (1)",
+                "brakkafell: REPLAY: line 1: format version 7 is newer than this game plays (2)",
                 65},
+        Refusal{"replay file of other rules",
+                {"--replay", "REPLAY"},
+                "brakkafell-match 2\ngame 9.1.0\nrules 9\nprompts 1\nplayers 2\nseed 5\n",
+                "brakkafell: REPLAY: recorded under rules 9 by brakkafell 9.1.0, and this game "
+                "(brakkafell 1.0.0) plays rules 1: replay it with brakkafell 9.1.0",
+                5},
         Refusal{"replay file cut short",
                 {"--replay", "REPLAY"},
                 "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 5\nop 9 fi",

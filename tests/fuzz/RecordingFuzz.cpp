@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the reader of recorded matches, from memory, under
 // the address and undefined-behaviour checkers. Besides any memory fault, the
-// run stops on a refusal that is not one line with the bad-file status, and
+// run stops on a refusal that is not one line with the bad-file or the
+// other-rules status, and
 // on an accepted file that is not exactly the text its recording writes back
 // (the format has one spelling for everything, so the reader may accept only
 // that).
@@ -21,6 +22,9 @@ using brakkafell::RecordingFormat;
 std::string text(const Recording& r) {
   std::string out = std::string(RecordingFormat::NAME) + " " + std::to_string(r.formatVersion) +
                     "\ngame " + r.gameVersion + "\n";
+  if (r.formatVersion >= RecordingFormat::RULES_SINCE) {
+    out += "rules " + std::to_string(r.rules) + "\n";
+  }
   if (r.computer) {
     out += "computer " + *r.computer + "\n";
   }
@@ -69,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string& line = read.problem.line;
-  if (read.problem.status != brakkafell::BAD_RECORDING_STATUS ||
+  // A file is refused as it stands, or as of other rules than the game's.
+  if ((read.problem.status != brakkafell::BAD_RECORDING_STATUS &&
+       read.problem.status != brakkafell::OTHER_RULES_STATUS) ||
       line.rfind("brakkafell: fuzz: ", 0) != 0 || line.find('\n') != std::string::npos ||
       line.size() > 400) {
     __builtin_trap();

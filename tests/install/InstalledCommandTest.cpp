@@ -48,8 +48,12 @@ TEST(InstalledCommand, AnswersHelpAndVersionBeforeAnythingElse) {
       {{"--version"}, VERSION, 0},
       {{"--version", "--help"}, VERSION, 0},
       {{"-geometry", "300x200", "--help"}, help, 0},
+      // A mistyped option of the game's form is refused, with the one meant.
+      {{"--hel"},
+       "brakkafell: unknown option --hel; did you mean --help? (see brakkafell --help)\n",
+       64},
       // Anything else is the game's, as it always was: here it has no display.
-      {{"--hel"}, e2e::controlsScreen() + "Window system error: failed to open display ''\n", 1},
+      {{"-hel"}, e2e::controlsScreen() + "Window system error: failed to open display ''\n", 1},
       // An argument with spaces reaches GLUT whole.
       {{"-display", "no such display"},
        e2e::controlsScreen() + "Window system error: failed to open display 'no such display'\n",

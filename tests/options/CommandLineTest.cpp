@@ -77,7 +77,13 @@ TEST(CommandLine, TakesTheGameOptionsAndLeavesTheRestForGlut) {
       {{"--record", "a", "--record=b"}, {}, "--record is given twice"},
       {{"--hud", "--hud"}, {}, "--hud is given twice"},
       {{"--hud=yes"}, {}, "--hud takes no value"},
-      {{"--hudson", "--computers"}, {"--hudson", "--computers"}, ""},
+      // A word of the game's form that is none of its options; GLUT's own
+      // take the next word as theirs, whatever it looks like.
+      {{"--hudson", "--computers"}, {}, "unknown option --hudson; did you mean --hud?"},
+      {{"-display", "--odd", "-geometry", "--1x1"},
+       {"-display", "--odd", "-geometry", "--1x1"},
+       ""},
+      {{"-iconic", "--"}, {}, "unknown option --"},
       // A file name that starts with a dash is an option put in its place.
       {{"--record", "-display", ":1"},
        {},
@@ -116,6 +122,36 @@ TEST(CommandLine, TakesTheGameOptionsAndLeavesTheRestForGlut) {
   EXPECT_EQ(options.replay, "");
   EXPECT_EQ(usageRefusal("unknown seat 'Mauve'"),
             "brakkafell: unknown seat 'Mauve' (see brakkafell --help)");
+}
+
+// An unknown option is named (printably, cut to a line) with the one option
+// it is close to, if any.
+TEST(CommandLine, NamesAnUnknownOptionAndTheOneItIsCloseTo) {
+  struct Case {
+    std::string word;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"--hdu", "unknown option --hdu; did you mean --hud?"},
+      {"--HUD", "unknown option --HUD; did you mean --hud?"},
+      {"--comptuer=red", "unknown option --comptuer=red; did you mean --computer?"},
+      {"--recrod", "unknown option --recrod; did you mean --record?"},
+      {"--reply", "unknown option --reply; did you mean --replay?"},
+      {"--rec", "unknown option --rec; did you mean --record?"},
+      {"--versions", "unknown option --versions; did you mean --version?"},
+      // Close to two at once, or to none.
+      {"--re", "unknown option --re"},
+      {"--fullscreen", "unknown option --fullscreen"},
+      {"--h", "unknown option --h"},
+      {"--x\x1b[2J", "unknown option --x?[2J"},
+      {"--" + std::string(100, 'a'), "unknown option --" + std::string(62, 'a') + "..."},
+  };
+  for (const Case& c : cases) {
+    CommandLineArguments line({"--hud", c.word, "--record"});
+    int argc = line.argc();
+    GameOptions options;
+    EXPECT_EQ(takeGameOptions(argc, line.argv(), options).value_or(""), c.refusal) << c.word;
+  }
 }
 
 }  // namespace

@@ -138,19 +138,20 @@ std::vector<std::string> lines(const std::string& text) {
 TEST_F(MatchRecording, WritesTheHeaderEveryOperationTheTurnsAndTheEnd) {
   record(twoTurns());
   const std::vector<std::string> written = lines(fileText());
-  ASSERT_EQ(written.size(), 39u);
-  EXPECT_EQ(written[0], "brakkafell-match 1");
+  ASSERT_EQ(written.size(), 40u);
+  EXPECT_EQ(written[0], "brakkafell-match 2");
   EXPECT_EQ(written[1], "game " BRAKKAFELL_VERSION);
-  EXPECT_EQ(written[2], "prompts 1");
-  EXPECT_EQ(written[3], "players 2");
-  EXPECT_EQ(written[4], "seed 1704067201");
-  EXPECT_EQ(written[5], "op 10 up-phi");
-  EXPECT_EQ(written[29], "op 40 down-power");
-  EXPECT_EQ(written[35], "op 50 fire");
-  EXPECT_EQ(written[36].substr(0, 7), "turn 1 ");
-  EXPECT_EQ(written[37], "op 400 fire");
-  EXPECT_EQ(written[38].substr(0, 4), "end ");
-  EXPECT_EQ(written[38].substr(written[38].size() - 22, 6), " over ");
+  EXPECT_EQ(written[2], "rules 1");
+  EXPECT_EQ(written[3], "prompts 1");
+  EXPECT_EQ(written[4], "players 2");
+  EXPECT_EQ(written[5], "seed 1704067201");
+  EXPECT_EQ(written[6], "op 10 up-phi");
+  EXPECT_EQ(written[30], "op 40 down-power");
+  EXPECT_EQ(written[36], "op 50 fire");
+  EXPECT_EQ(written[37].substr(0, 7), "turn 1 ");
+  EXPECT_EQ(written[38], "op 400 fire");
+  EXPECT_EQ(written[39].substr(0, 4), "end ");
+  EXPECT_EQ(written[39].substr(written[39].size() - 22, 6), " over ");
 }
 
 TEST_F(MatchRecording, AReplayOfTheFileGoesThroughToTheEnd) {
@@ -161,7 +162,7 @@ TEST_F(MatchRecording, AReplayOfTheFileGoesThroughToTheEnd) {
 TEST_F(MatchRecording, AChangedChecksumStopsTheReplayAtItsTurn) {
   record(twoTurns());
   std::vector<std::string> written = lines(fileText());
-  std::string& turn = written[36];
+  std::string& turn = written[37];
   turn.back() = turn.back() == '0' ? '1' : '0';
   std::string text;
   for (const std::string& line : written) {
@@ -170,7 +171,7 @@ TEST_F(MatchRecording, AChangedChecksumStopsTheReplayAtItsTurn) {
   const std::optional<RecordingProblem> problem = replay(text);
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->line, "brakkafell: the replay differs from the recording in turn 1 (at step " +
-                               written[36].substr(7, written[36].find(' ', 7) - 7) + ")");
+                               written[37].substr(7, written[37].find(' ', 7) - 7) + ")");
   EXPECT_EQ(problem->status, REPLAY_DIFFERS_STATUS);
 }
 
@@ -190,13 +191,13 @@ TEST_F(MatchRecording, AKilledMatchReplaysToItsLastLine) {
   record(twoTurns());
   const std::vector<std::string> written = lines(fileText());
   std::string text;
-  for (std::size_t i = 0; i < 37; ++i) {
+  for (std::size_t i = 0; i < 38; ++i) {
     text += written[i] + "\n";
   }
   const std::optional<RecordingProblem> problem = replay(text);
   ASSERT_TRUE(problem);
   EXPECT_EQ(problem->line, "brakkafell: the recording ends at step " +
-                               written[36].substr(7, written[36].find(' ', 7) - 7) +
+                               written[37].substr(7, written[37].find(' ', 7) - 7) +
                                ", before the match is over");
   EXPECT_EQ(problem->status, RECORDING_UNFINISHED_STATUS);
 }
@@ -254,8 +255,8 @@ std::string differsAt(int turn, long long step) {
 TEST_F(MatchRecording, AChangedTurnOrEndStopsTheReplayWhereItDiffers) {
   record(twoTurns());
   const std::vector<std::string> written = lines(fileText());
-  const std::size_t turnLine = 36;
-  const std::size_t endLine = 38;
+  const std::size_t turnLine = 37;
+  const std::size_t endLine = 39;
   const long long turnStep = stepOf(written[turnLine]);
   const long long endStep = stepOf(written[endLine]);
   const struct {
@@ -288,7 +289,7 @@ TEST_F(MatchRecording, AClosedWindowIsRecordedAtItsStepAndHeldToItsChecksum) {
   const long long closeAt = 200;
   record(twoTurns(), closeAt);
   std::vector<std::string> written = lines(fileText());
-  ASSERT_EQ(written.size(), 38u);
+  ASSERT_EQ(written.size(), 39u);
   EXPECT_EQ(written.back().substr(0, 15), "end 200 closed ") << written.back();
   EXPECT_EQ(stepOf(written.back()), closeAt);
   EXPECT_EQ(replay(joined(written)), std::nullopt);
@@ -308,7 +309,7 @@ TEST(MatchRecorder, WritesTheComputerSeatsAsOneField) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(),
-            "brakkafell-match 1\ngame " BRAKKAFELL_VERSION "\ncomputer green:2,blue?3?\n");
+            "brakkafell-match 2\ngame " BRAKKAFELL_VERSION "\nrules 1\ncomputer green:2,blue?3?\n");
   std::remove(path.c_str());
 }
 
@@ -349,7 +350,7 @@ TEST(MatchRecorder, AWriteThatFailsLeavesOnlyWholeLines) {
   EXPECT_LE(kept.size(), room);
   EXPECT_EQ(kept.back(), '\n');
   // The operations that fit, each whole: up to the last one whose end fits.
-  const std::string header = "brakkafell-match 1\ngame " BRAKKAFELL_VERSION "\n";
+  const std::string header = "brakkafell-match 2\ngame " BRAKKAFELL_VERSION "\nrules 1\n";
   std::string expected = header;
   for (int i = 0;; ++i) {
     const std::string line = "op " + std::to_string(i) + " down-theta\n";

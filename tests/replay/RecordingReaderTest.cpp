@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "replay/MatchRules.h"
 #include "replay/RecordingFormat.h"
 #include "replay/ReplayStatus.h"
 
@@ -95,6 +96,32 @@ TEST(RecordingReader, TakesTheInputEndingAtThePromptAndAClosedWindow) {
   EXPECT_EQ(closed.recording->events.back().kind, Kind::Closed);
 }
 
+TEST(RecordingReader, ReadsTheRulesOfAVersion2FileAndTakesVersion1AsTheFirstRules) {
+  const RecordingReader::Result second = RecordingReader::fromText(
+      "second", "brakkafell-match 2\ngame 1.0.0\nrules 1\nprompts 1\nplayers 2\nseed 7\n");
+  ASSERT_TRUE(second.recording) << second.problem.line;
+  EXPECT_EQ(second.recording->formatVersion, 2);
+  EXPECT_EQ(second.recording->rules, 1);
+  const RecordingReader::Result first = RecordingReader::fromText("first", HEADER);
+  ASSERT_TRUE(first.recording) << first.problem.line;
+  EXPECT_EQ(first.recording->rules, MatchRules::FIRST);
+}
+
+// Under other rules the same keys could play another match: refused before
+// anything of it is played, with its own status and the game that plays it.
+TEST(RecordingReader, RefusesARecordingOfOtherRulesNamingTheGameThatPlaysIt) {
+  const std::string later =
+      "brakkafell-match 2\ngame 1.4.0\nrules " + std::to_string(MatchRules::CURRENT + 1) + "\n";
+  const RecordingReader::Result read = RecordingReader::fromText("later.match", later);
+  EXPECT_FALSE(read.recording);
+  EXPECT_EQ(
+      read.problem.line,
+      "brakkafell: later.match: recorded under rules " + std::to_string(MatchRules::CURRENT + 1) +
+          " by brakkafell 1.4.0, and this game (brakkafell " + BRAKKAFELL_VERSION ") plays rules " +
+          std::to_string(MatchRules::CURRENT) + ": replay it with brakkafell 1.4.0");
+  EXPECT_EQ(read.problem.status, OTHER_RULES_STATUS);
+}
+
 struct BadFile {
   const char* what;
   std::string text;
@@ -125,8 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 1: not a recorded match (the first line is not \"brakkafell-match "
                 "VERSION\")"},
         BadFile{"a picture", "BM6\x0c\x03\n", "line 1: a character that is not printable text"},
-        BadFile{"newer version", "brakkafell-match 2\ngame 2.0.0\n",
-                "line 1: format version 2 is newer than this game plays (1)"},
+        BadFile{"newer version", "brakkafell-match 3\ngame 2.0.0\n",
+                "line 1: format version 3 is newer than this game plays (2)"},
+        BadFile{"no rules line", "brakkafell-match 2\ngame 1.0.0\nprompts 1\n",
+                "line 3: expected \"rules NUMBER\" with a number from 1 to 1000000"},
+        BadFile{"rules zero", "brakkafell-match 2\ngame 1.0.0\nrules 0\n",
+                "line 3: expected \"rules NUMBER\" with a number from 1 to 1000000"},
         BadFile{"version zero", "brakkafell-match 0\n",
                 "line 1: a format version that is not a whole number from 1"},
         BadFile{"version with a sign", "brakkafell-match +1\n",

@@ -1,6 +1,7 @@
 # Fails when a folder of the source tree includes a folder above it.
 #   cmake -DSOURCES=<src> -P CheckLayering.cmake
-# Each folder may include itself and the folders listed for it, nothing else;
+# Each folder may include itself and the layers below it (those it builds on,
+# and what they build on in turn), nothing else;
 # an include that climbs out of its folder ("../") is refused too.
 cmake_minimum_required(VERSION 3.25)
 
@@ -8,27 +9,12 @@ if(NOT SOURCES)
   message(FATAL_ERROR "CheckLayering.cmake needs -DSOURCES=<folder>")
 endif()
 
-set(below_geometry "")
-set(below_sound "")
-set(below_pace "")
-set(below_draw geometry)
-set(below_terrain geometry draw)
-set(below_combatants geometry sound draw)
-set(below_world geometry sound draw terrain combatants)
-set(below_computer geometry sound draw terrain combatants world)
-set(below_replay geometry sound draw terrain combatants world)
-set(below_hud geometry sound draw terrain combatants world)
-set(below_options "")
-set(below_camera geometry sound draw terrain combatants world)
-set(below_seats geometry sound draw terrain combatants world computer replay)
-set(below_shell geometry sound pace draw terrain combatants world computer replay hud camera options
-    seats)
-set(below_window geometry sound pace draw terrain combatants world computer replay hud camera
-    options seats shell)
-set(below_game geometry sound pace draw terrain combatants world computer replay hud camera
-    options seats shell window)
-set(layers geometry sound pace draw terrain combatants world computer replay hud camera options
-    seats shell window game)
+# The layers and what each builds on: the build's own list.
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Layers.cmake)
+brakkafell_layer_names(layers)
+foreach(layer IN LISTS layers)
+  brakkafell_layers_below(${layer} below_${layer})
+endforeach()
 
 set(faults "")
 file(GLOB_RECURSE files RELATIVE ${SOURCES} ${SOURCES}/*.h ${SOURCES}/*.cpp)

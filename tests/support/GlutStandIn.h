@@ -12,6 +12,10 @@ namespace brakkafell::test {
 // records every call; spheres are drawn with GLU's quadric at the same place
 // and size so that pictures still show them. The real GLUT is exercised by the
 // end-to-end tests of the game binary.
+// A sphere compiled into a display list is recorded where the list is
+// called, with the matrix and colour in force there (the stand-in takes GL's
+// glNewList and glCallList too, and passes them on), so a sphere drawn from a
+// list counts as one drawn directly; the compiling is counted apart.
 struct SphereCall {
   double radius;
   int slices;
@@ -42,6 +46,8 @@ struct GlutCalls {
   int swapBuffers = 0;
   int mainLoopEvents = 0;
   std::vector<SphereCall> spheres;
+  // Spheres compiled into a display list (drawing nothing then).
+  int compiledSpheres = 0;
   std::vector<TimerCall> timers;
   std::vector<TextCall> texts;
 };

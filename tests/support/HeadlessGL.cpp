@@ -113,4 +113,23 @@ std::array<std::uint8_t, 4> HeadlessGL::pixel(int x, int y) const {
   return rgba;
 }
 
+HeadlessGL::Picture HeadlessGL::currentPicture(int width, int height) {
+  const auto pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  Picture picture{std::vector<std::uint8_t>(pixels * 4), std::vector<std::uint32_t>(pixels)};
+  glFinish();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.colour.data());
+  glReadPixels(0, 0, width, height, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, picture.depth.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return picture;
+}
+
+int HeadlessGL::displayLists() {
+  int count = 0;
+  for (GLuint name = 1; name <= 4096; ++name) {
+    count += glIsList(name) == GL_TRUE ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace brakkafell::test

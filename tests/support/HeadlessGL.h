@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brakkafell::test {
 
@@ -12,6 +13,16 @@ namespace brakkafell::test {
 // at GL_MODELVIEW with identity matrices, as the game sets it up.
 class HeadlessGL {
  public:
+  // The whole framebuffer: colour (RGBA), then depth, of every pixel, row by
+  // row from the bottom.
+  struct Picture {
+    std::vector<std::uint8_t> colour;
+    std::vector<std::uint32_t> depth;
+    bool operator==(const Picture& other) const {
+      return colour == other.colour && depth == other.depth;
+    }
+  };
+
   HeadlessGL(int width = 400, int height = 400);
   ~HeadlessGL();
   HeadlessGL(const HeadlessGL&) = delete;
@@ -28,6 +39,13 @@ class HeadlessGL {
 
   // One pixel of the framebuffer, (0, 0) at the bottom left, as R, G, B, A.
   std::array<std::uint8_t, 4> pixel(int x, int y) const;
+  // Every pixel of the current context's framebuffer of this size, once
+  // what was drawn has been finished.
+  static Picture currentPicture(int width, int height);
+
+  // How many display lists the context holds among the first names GL hands
+  // out (1 to 4096).
+  static int displayLists();
 
  private:
   bool fail(const std::string& why);

@@ -301,26 +301,17 @@ void drawGroundFacetByFacet(const Terrain& terrain) {
   endGroundTexture();
 }
 
-// The whole framebuffer: colour, then depth, of every pixel.
-struct Picture {
-  std::vector<std::uint8_t> colour;
-  std::vector<std::uint32_t> depth;
-};
+using Picture = HeadlessGL::Picture;
 
+// The ground drawn on the sky, read back (the test's context is the current
+// one, VIEW pixels square).
 Picture drawnPicture(const std::function<void()>& drawGround) {
   glClearColor(0.65f, 0.75f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   drawGround();
   glDisable(GL_DEPTH_TEST);
-  glFinish();
-  Picture picture{std::vector<std::uint8_t>(VIEW * VIEW * 4),
-                  std::vector<std::uint32_t>(VIEW * VIEW)};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, VIEW, VIEW, GL_RGBA, GL_UNSIGNED_BYTE, picture.colour.data());
-  glReadPixels(0, 0, VIEW, VIEW, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, picture.depth.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  return picture;
+  return HeadlessGL::currentPicture(VIEW, VIEW);
 }
 
 void perspective(double eyeX, double eyeY, double eyeZ, double atX, double atY, double atZ) {
@@ -404,15 +395,6 @@ TEST_F(TerrainDrawTest, GeneratingAgainRecompilesTheFacets) {
   expectSamePicture(regenerated, drawnPicture([&] { terrain->draw(); }), "after generate");
 }
 
-// The display lists among the first names GL hands out.
-int displayLists() {
-  int count = 0;
-  for (GLuint name = 1; name <= 4096; ++name) {
-    count += glIsList(name) == GL_TRUE ? 1 : 0;
-  }
-  return count;
-}
-
 // The terrain's GL objects go with it when its context is current; a terrain
 // that outlives its context (as at the game's exit) goes quietly.
 TEST_F(TerrainDrawTest, ReleasesItsListAndTextureOnlyWhileItsContextIsCurrent) {
@@ -420,16 +402,16 @@ TEST_F(TerrainDrawTest, ReleasesItsListAndTextureOnlyWhileItsContextIsCurrent) {
   build(&stone);
   const GLuint texture = terrain->getTexture();
   ASSERT_EQ(glIsTexture(texture), GL_TRUE);
-  ASSERT_EQ(displayLists(), 1);
+  ASSERT_EQ(HeadlessGL::displayLists(), 1);
   terrain.reset();
   EXPECT_EQ(glIsTexture(texture), GL_FALSE);
-  EXPECT_EQ(displayLists(), 0);
+  EXPECT_EQ(HeadlessGL::displayLists(), 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   auto other = std::make_unique<HeadlessGL>(VIEW, VIEW);
   BRAKKAFELL_REQUIRE_GL(*other);
   build(&stone);
-  ASSERT_EQ(displayLists(), 1);
+  ASSERT_EQ(HeadlessGL::displayLists(), 1);
   other.reset();  // no context is current after this
   ASSERT_EQ(glGetString(GL_VERSION), nullptr);
   testing::internal::CaptureStderr();
@@ -443,10 +425,10 @@ TEST_F(TerrainDrawTest, BuildingDrawsNothingAndKeepsOneList) {
   const auto stone = uniformStone(200, 160, 100);
   lookStraightDown();
   EXPECT_EQ(groundPixels(drawnPicture([&] { build(&stone); })), 0);
-  EXPECT_EQ(displayLists(), 1);
+  EXPECT_EQ(HeadlessGL::displayLists(), 1);
   Random::seed(7);
   EXPECT_EQ(groundPixels(drawnPicture([&] { terrain->generate(); })), 0);
-  EXPECT_EQ(displayLists(), 1);
+  EXPECT_EQ(HeadlessGL::displayLists(), 1);
   // And the view does show the ground once it is drawn.
   EXPECT_GT(groundPixels(drawnPicture([&] { terrain->draw(); })), VIEW * VIEW / 10);
 }

@@ -110,6 +110,36 @@ TEST_F(WorldControls, DisplayDrawsShellLivingTanksAndTheCurrentBar) {
   EXPECT_EQ(glutCalls().postRedisplay, 1);
 }
 
+// A match compiles its three sizes of sphere (tank, bead, shell) once, beside
+// the terrain's list; frames of two and of eight players, with and without a
+// shell in flight, draw every sphere from those lists and make no list.
+TEST_F(WorldControls, FramesDrawTheSpheresFromListsCompiledWithTheMatch) {
+  for (const int players : {2, 8}) {
+    SCOPED_TRACE(players);
+    world.reset();
+    ASSERT_EQ(HeadlessGL::displayLists(), 0);
+    newMatch(players);
+    world->getTank(0).setLoc(Vector(5, 5, 5));  // the shell flies clear of everything
+    world->getTank(0).setPhi(0.5);
+    EXPECT_EQ(HeadlessGL::displayLists(), 4);
+    constexpr int FRAMES = 10;
+    for (int frame = 0; frame < 2 * FRAMES; ++frame) {
+      if (frame == FRAMES) {
+        world->fire();
+      }
+      world->display();
+      world->step();
+    }
+    ASSERT_TRUE(world->isBulletActive());
+    EXPECT_EQ(HeadlessGL::displayLists(), 4);
+    EXPECT_EQ(glutCalls().compiledSpheres, 0);
+    // Every tank and the bead each frame, the shell in the second half.
+    EXPECT_EQ(glutCalls().spheres.size(),
+              static_cast<std::size_t>(2 * FRAMES * (players + 1) + FRAMES));
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(WorldControls, DisplayDrawsTheTerrain) {
   // The real terrain fills the view from above; with nothing else drawn the
   // middle of the picture is no longer the clear colour.

@@ -1,5 +1,6 @@
 // Measures the game's frame against the floors beneath it, in the game's own
-// 400 x 400 window with a two-player match waiting for Red's shot. All
+// 400 x 400 window with a match of two players and one of eight, each waiting
+// for Red's shot (tanks placed from a fixed seed, so every run draws alike). All
 // variants run in this one process, interleaved round after round, so that
 // whatever else the machine does hits them alike; what is worth comparing is
 // their ratios, not the absolute rates. Nothing is printed while measuring.
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -20,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "SphereLists.h"
 #include "shell/MatchDriver.h"
+#include "shell/OrbitCamera.h"
 #include "terrain/GroundDrawing.h"
 #include "window/GameWindow.h"
 
@@ -64,8 +67,27 @@ void drawGround(bool fromList) {
   brakkafell::endGroundTexture();
 }
 
+// Placed from a fixed seed, so every run (and --pictures) draws the same tanks.
+constexpr std::uint32_t PLACEMENT_SEED = 1;
+
+// The two-player match is the game's; the eight-player one is put in its
+// place for its own frames.
+brakkafell::World* match = nullptr;
+std::unique_ptr<brakkafell::World> eightPlayers;
+
 void gameFrame() {
   brakkafell::MatchDriver::drawFrame();
+}
+
+template <typename Draw>
+void withEightPlayers(Draw draw) {
+  eightPlayers = brakkafell::MatchDriver::exchangeWorld(std::move(eightPlayers));
+  draw();
+  eightPlayers = brakkafell::MatchDriver::exchangeWorld(std::move(eightPlayers));
+}
+
+void gameEightPlayersFrame() {
+  withEightPlayers(gameFrame);
 }
 
 // The game's camera and clear, the ground alone, the swap.
@@ -90,12 +112,6 @@ void clearSwapFrame() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glutSwapBuffers();
   glutPostRedisplay();
-}
-
-void gameWithSphereListsFrame() {
-  drawSpheresFromLists(true);
-  brakkafell::MatchDriver::drawFrame();
-  drawSpheresFromLists(false);
 }
 
 // The in-window display as --hud shows it, with Red's last shot on the ground
@@ -132,22 +148,14 @@ struct Variant {
   void (*frame)();
 };
 
-enum VariantIndex {
-  GAME,
-  GROUND,
-  GROUND_LIST,
-  CLEAR_SWAP,
-  GAME_SPHERE_LISTS,
-  GAME_HUD,
-  VARIANT_COUNT
-};
+enum VariantIndex { GAME, GAME_EIGHT, GROUND, GROUND_LIST, CLEAR_SWAP, GAME_HUD, VARIANT_COUNT };
 
 constexpr std::array<Variant, VARIANT_COUNT> VARIANTS{{
     {"game frame", gameFrame},
+    {"game frame, 8 players", gameEightPlayersFrame},
     {"ground, a primitive per facet", groundImmediateFrame},
     {"ground from a display list", groundListFrame},
     {"clear and swap", clearSwapFrame},
-    {"game frame, spheres from lists", gameWithSphereListsFrame},
     {"game frame with the display (--hud)", gameWithHudFrame},
 }};
 
@@ -243,8 +251,8 @@ void report() {
             << "frame time"
             << "CPU time\n";
   printRatio("game frame / ground from a display list", GAME, GROUND_LIST);
+  printRatio("game frame, 8 players / ground from a list", GAME_EIGHT, GROUND_LIST);
   printRatio("game frame / clear and swap", GAME, CLEAR_SWAP);
-  printRatio("game frame, spheres from lists / game frame", GAME_SPHERE_LISTS, GAME);
   printRatio("game frame with the display / game frame", GAME_HUD, GAME);
   std::cout << std::flush;
 }
@@ -281,6 +289,96 @@ void measuringDisplay() {
   startSlot();
 }
 
+// --pictures: the game's frame (without the swap) read back from the back
+// buffer, for comparing the drawing of one build with another's byte for byte.
+std::string picturesFolder;
+
+void writePicture(const std::string& name) {
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const int width = viewport[2];
+  const int height = viewport[3];
+  brakkafell::MatchDriver::placeCamera();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  brakkafell::MatchDriver::world().display();
+  glFinish();
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  std::ofstream out(picturesFolder + "/" + name + ".ppm", std::ios::binary);
+  out << "P6\n" << width << " " << height << "\n255\n";
+  // PPM runs top to bottom; GL's rows bottom to top.
+  for (int row = height - 1; row >= 0; --row) {
+    out.write(reinterpret_cast<const char*>(rgb.data()) + static_cast<std::size_t>(row) * width * 3,
+              static_cast<std::streamsize>(width) * 3);
+  }
+  std::cout << picturesFolder << "/" << name << ".ppm" << (out ? "" : ": not written") << "\n";
+}
+
+// Pans the camera by its keys from where it is to as near target as its
+// steps go.
+void panCamera(brakkafell::Vector& at, const brakkafell::Vector& target) {
+  using brakkafell::OrbitCamera;
+  const auto press = [](double from, double to, unsigned char up, unsigned char down) {
+    const long steps = std::lround((to - from) / OrbitCamera::CAM_INCREMENT);
+    for (long k = 0; k < std::labs(steps); ++k) {
+      brakkafell::MatchDriver::pressKey(steps > 0 ? up : down);
+    }
+    return from + static_cast<double>(steps) * OrbitCamera::CAM_INCREMENT;
+  };
+  at.x = press(at.x, target.x, 'a', 'A');
+  at.y = press(at.y, target.y, 's', 'S');
+  at.z = press(at.z, target.z, 'd', 'D');
+}
+
+// Both matches as they start, from the starting camera and zoomed out; then
+// with a shell in flight over each, seen from further out; then close to the
+// current tank of each, with its bead and the shell. The console's lines of
+// the match (none are expected) are dropped.
+void picturesDisplay() {
+  std::ostringstream silenced;
+  std::streambuf* const console = std::cout.rdbuf(silenced.rdbuf());
+  const auto picture = [&](const std::string& name) {
+    std::cout.rdbuf(console);
+    writePicture(name);
+    std::cout.rdbuf(silenced.rdbuf());
+  };
+  const auto both = [&](const std::string& view) {
+    picture("2-players-" + view);
+    withEightPlayers([&] { picture("8-players-" + view); });
+  };
+  both("start");
+  for (int k = 0; k < 3; ++k) {
+    brakkafell::MatchDriver::pressKey('Z');
+  }
+  both("zoomed-out");
+  for (brakkafell::World* world : {match, eightPlayers.get()}) {
+    for (int k = 0; k < 20; ++k) {
+      world->upPhi();
+    }
+    for (int k = 0; k < 5; ++k) {
+      world->upPower();
+    }
+    world->fire();
+    for (int k = 0; k < 12; ++k) {
+      world->step();
+    }
+  }
+  both("shell-in-flight");
+  brakkafell::MatchDriver::pressKey('z');
+  brakkafell::MatchDriver::pressKey('z');
+  using brakkafell::OrbitCamera;
+  brakkafell::Vector at(OrbitCamera::INIT_CAM_X, OrbitCamera::INIT_CAM_Y, OrbitCamera::INIT_CAM_Z);
+  panCamera(at, match->getTank(0).getLoc());
+  picture("2-players-close");
+  panCamera(at, eightPlayers->getTank(0).getLoc());
+  withEightPlayers([&] { picture("8-players-close"); });
+  std::cout.rdbuf(console);
+  std::cout << std::flush;
+  std::exit(0);
+}
+
 }  // namespace
 
 // A whole number from low to high, or nothing.
@@ -291,7 +389,15 @@ bool parseWhole(const char* text, long low, long high, long& value) {
 }
 
 int main(int argc, char** argv) {
-  // [rounds [slot milliseconds]]; whatever follows goes to GLUT.
+  // --pictures FOLDER, or [rounds [slot milliseconds]]; whatever follows goes
+  // to GLUT.
+  if (argc > 2 && std::string(argv[1]) == "--pictures") {
+    picturesFolder = argv[2];
+    for (int j = 1; j + 2 <= argc; ++j) {
+      argv[j] = argv[j + 2];
+    }
+    argc -= 2;
+  }
   for (int k = 0; k < 2 && argc > 1 && argv[1][0] != '-'; ++k) {
     long value = 0;
     const bool ok = k == 0 ? parseWhole(argv[1], 1, MAX_ROUNDS, value)
@@ -314,8 +420,10 @@ int main(int argc, char** argv) {
   }
   samples.resize(static_cast<std::size_t>(rounds));
   loadAtStart = loadAverage();
-  brakkafell::openGameWindow(&argc, argv, measuringDisplay);
-  brakkafell::MatchDriver::startMatch(2);
+  brakkafell::openGameWindow(&argc, argv,
+                             picturesFolder.empty() ? measuringDisplay : picturesDisplay);
+  match = &brakkafell::MatchDriver::startMatch(2, PLACEMENT_SEED);
+  eightPlayers = std::make_unique<brakkafell::World>(8, PLACEMENT_SEED);
 
   const brakkafell::Terrain& terrain = brakkafell::MatchDriver::world().getTerrain();
   groundList = glGenLists(1);
