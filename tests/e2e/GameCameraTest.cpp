@@ -18,11 +18,14 @@ constexpr Rgb RED{255, 0, 0};
 constexpr Rgb GREEN{64, 255, 64};
 constexpr Rgb BLUE{0, 0, 255};
 
-// The picture once it has stopped changing: the camera has arrived.
+// The picture once it has stopped changing: the camera has arrived. It
+// waits first for the landing's hold and the glide (1.35 s) and more, as
+// long as a busy machine may stall the game.
 Picture settled(Game& game) {
+  std::this_thread::sleep_for(milliseconds(2000));
   Picture last = game.screenshot();
   for (int i = 0; i < 50; ++i) {
-    std::this_thread::sleep_for(milliseconds(150));
+    std::this_thread::sleep_for(milliseconds(300));
     Picture next = game.screenshot();
     if (next.width == last.width && next.differences(last) == 0) {
       return next;

@@ -8,7 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameUnderX.h"
@@ -43,9 +47,35 @@ long long swapsSoFar(const std::string& path) {
   return swaps;
 }
 
-// Starts a two-player match with these arguments and swap pacing, fires the
-// fuse-length shot and times it from the key to the fuse's line.
+// The moment and the swaps so far, taken together.
+struct Moment {
+  std::chrono::steady_clock::time_point at;
+  long long swaps = 0;
+};
+
+// When the file first holds the text, polled every millisecond, with the
+// swaps then; empty if it does not within the timeout.
+std::optional<Moment> whenFileHolds(const std::string& path, const std::string& text,
+                                    const std::string& swapCountFile) {
+  const auto end = std::chrono::steady_clock::now() + seconds(30);
+  while (std::chrono::steady_clock::now() < end) {
+    std::ifstream in(path);
+    const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (held.find(text) != std::string::npos) {
+      return Moment{std::chrono::steady_clock::now(), swapsSoFar(swapCountFile)};
+    }
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+// Starts a two-player match with these arguments and swap pacing, recorded,
+// fires the fuse-length shot and times it from the moment the game fired
+// it (its line in the record file) to the fuse's line on the console.
 Flight timeTheShot(std::vector<std::string> arguments, int swapHz) {
+  const std::string record =
+      testing::TempDir() + "e2e-timed-" + std::to_string(getpid()) + ".match";
+  arguments.insert(arguments.end(), {"--record", record});
   Game::Options options;
   options.arguments = std::move(arguments);
   options.swapHz = swapHz;
@@ -57,13 +87,21 @@ Flight timeTheShot(std::vector<std::string> arguments, int swapHz) {
   EXPECT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
   game.keys(fuseLengthAim());
   const std::size_t from = game.out().size();
-  const long long framesBefore = swapsSoFar(options.swapCountFile);
+  // Watched from before the key, so that its moment is the game's.
+  std::future<std::optional<Moment>> firing = std::async(
+      std::launch::async, whenFileHolds, record, std::string(" fire\n"), options.swapCountFile);
   game.keys({"space"});
-  const auto fired = std::chrono::steady_clock::now();
+  const std::optional<Moment> fired = firing.get();
+  if (!fired) {
+    ADD_FAILURE() << "the shot was never fired: " << game.out().substr(from);
+    return flight;
+  }
   EXPECT_TRUE(game.waitForOutput(FUSE_LINE, from)) << game.out().substr(from);
-  flight.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - fired).count();
-  flight.frames = swapsSoFar(options.swapCountFile) - framesBefore;
+  const auto landed = std::chrono::steady_clock::now();
+  flight.frames = swapsSoFar(options.swapCountFile) - fired->swaps;
+  flight.seconds = std::chrono::duration<double>(landed - fired->at).count();
   std::remove(options.swapCountFile.c_str());
+  std::remove(record.c_str());
   EXPECT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
   flight.transcript = game.out().substr(from);
   EXPECT_EQ(game.err(), "");
