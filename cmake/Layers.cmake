@@ -15,7 +15,7 @@ set(BRAKKAFELL_LAYERS
   replay:world
   hud:world
   camera:world
-  options
+  options:computer
   seats:computer,replay
   shell:seats,options,replay,hud,camera,pace
   window:shell

@@ -1,16 +1,49 @@
 // Turns sections of the README into sections of the manual page, in the
 // include format of help2man, so that how to play, the controls and the exit
 // statuses are written once. It knows the little Markdown the README uses
-// there: paragraphs, fenced blocks, two-column tables and `code`.
+// there: paragraphs, fenced blocks, two-column tables, bulleted lists,
+// `code` and **bold**.
 // Usage: brakkafell_manual_sections README OUTPUT ("Heading=MAN SECTION")...
 //        brakkafell_manual_sections --trim PAGE   (see trimPage)
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The length of the UTF-8 sequence that starts with this byte (1 for a byte
+// that starts none, so that a stray one is passed on alone).
+std::size_t sequenceLength(unsigned char lead) {
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// A character beyond ASCII as roff names it: groff reads its input as Latin-1,
+// so the bytes of UTF-8 would come out as one wrong glyph each.
+std::string special(const std::string& sequence) {
+  static const std::pair<const char*, const char*> NAMED[] = {
+      {"\xC2\xB0", "\\(de"},      // degree sign
+      {"\xC3\x97", "\\(mu"},      // multiplication sign
+      {"\xE2\x88\x92", "\\(mi"},  // minus sign
+      {"\xE2\x80\x93", "\\(en"},  // en dash
+      {"\xE2\x80\x94", "\\(em"},  // em dash
+  };
+  for (const auto& [utf8, name] : NAMED) {
+    if (sequence == utf8) {
+      return name;
+    }
+  }
+  unsigned long code = static_cast<unsigned char>(sequence[0]) & (0x7F >> sequence.size());
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(sequence[i]) & 0x3F);
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "\\[u%04lX]", code);
+  return name;
+}
 
 // Roff's special characters; a control character at the start of a line is
 // made plain by a zero-width space before it.
@@ -18,13 +51,14 @@ std::string escape(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    const std::size_t length = sequenceLength(static_cast<unsigned char>(c));
     if (c == '\\') {
       out += "\\e";
     } else if (c == '-') {
       out += "\\-";
-    } else if (text.compare(i, 2, "\xC3\x97") == 0) {  // the multiplication sign
-      out += "\\(mu";
-      ++i;
+    } else if (length > 1 && i + length <= text.size()) {
+      out += special(text.substr(i, length));
+      i += length - 1;
     } else {
       out += c;
     }
@@ -32,19 +66,28 @@ std::string escape(const std::string& text) {
   return out;
 }
 
+// `code` and **bold** as roff's bold; code within bold keeps the bold on. A
+// bold span opens and closes on one line.
 std::string inlineText(const std::string& text) {
   std::string out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t open = text.find('`', at);
-    const std::size_t close = open == std::string::npos ? open : text.find('`', open + 1);
-    if (close == std::string::npos) {
+  bool bold = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t code = text.find('`', at);
+    const std::size_t close = code == std::string::npos ? code : text.find('`', code + 1);
+    const std::size_t strong = text.find("**", at);
+    if (strong != std::string::npos && (close == std::string::npos || strong < code)) {
+      out += escape(text.substr(at, strong - at));
+      bold = !bold;
+      out += bold ? "\\fB" : "\\fR";
+      at = strong + 2;
+    } else if (close != std::string::npos) {
+      out += escape(text.substr(at, code - at));
+      out += "\\fB" + escape(text.substr(code + 1, close - code - 1)) + (bold ? "" : "\\fR");
+      at = close + 1;
+    } else {
       out += escape(text.substr(at));
       break;
     }
-    out += escape(text.substr(at, open - at));
-    out += "\\fB" + escape(text.substr(open + 1, close - open - 1)) + "\\fR";
-    at = close + 1;
   }
   return out;
 }
@@ -115,6 +158,10 @@ bool convert(const std::vector<std::string>& readme, const std::string& title, s
         }
         roff += ".TP\n" + line(inlineText(row[0])) + line(inlineText(row[1]));
       }
+    } else if (text.rfind("- ", 0) == 0) {
+      // A list item; its indented lines continue it as a paragraph does.
+      roff += ".IP \\(bu 2\n" + line(inlineText(trim(text.substr(2))));
+      paragraph = true;
     } else {
       if (!paragraph) {
         roff += ".PP\n";

@@ -5,6 +5,8 @@
 //   cmake --preset bench && cmake --build --preset bench --target computer_levels
 //   build/bench/bench/computer/computer_levels [placements [shots]]
 
+#include <time.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include "LevelRun.h"
 #include "WorldProbe.h"
 #include "computer/ComputerLevel.h"
+#include "computer/ComputerPlayer.h"
 #include "geometry/Random.h"
 #include "sound/CueSink.h"
 #include "sound/SoundCue.h"
@@ -33,8 +36,10 @@ class Silence : public CueSink {
   void take(std::string_view, CueMode) override {}
 };
 
-// The plans are made in slices, as the game makes them between ticks.
-constexpr std::chrono::microseconds SLICE(1000);
+// The plans are made in slices of the game's, one a tick.
+constexpr std::chrono::microseconds SLICE(2000);
+// Whole matches of three to eight computer seats, for the ticks' times.
+constexpr int MATCHES = 60;
 
 std::unique_ptr<World> placement(std::uint32_t seed) {
   // The random source as a run of the game finds it, for the game's terrain.
@@ -50,6 +55,58 @@ double quantile(std::vector<double> values, double q) {
   const std::size_t index =
       std::min(values.size() - 1, static_cast<std::size_t>(q * static_cast<double>(values.size())));
   return values[index];
+}
+
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Whole matches of computer seats only, three to eight of them at mixed
+// levels, each tick of planning timed as the driver makes it: the tick that
+// sees the turn begin starts it and plans a slice, the others plan a slice.
+void timeMatchTicks(int matches, std::vector<double>& wall, std::vector<double>& cpu) {
+  using Clock = std::chrono::steady_clock;
+  const std::array<ComputerLevel, 3> levels{ComputerLevel::Easy, ComputerLevel::Normal,
+                                            ComputerLevel::Hard};
+  WorldProbe::setExitHandler([](int) {});
+  for (int m = 0; m < matches; ++m) {
+    const int players = 3 + m % 6;
+    Random::seed(1);
+    const std::unique_ptr<World> world =
+        WorldProbe::newSeeded(players, test::placementSeed(m + 5000));
+    std::vector<ComputerPlayer> computers;
+    for (int seat = 0; seat < players; ++seat) {
+      computers.emplace_back(seat, levels[static_cast<std::size_t>(seat + m) % 3],
+                             world->getPlacementSeed());
+    }
+    for (int turn = 0; turn < 60 && world->getTanksLeft() > 1; ++turn) {
+      const int seat = world->getCurrentPlayer();
+      ComputerPlayer& computer = computers[static_cast<std::size_t>(seat)];
+      Clock::time_point start = Clock::now();
+      double startCpu = threadCpuSeconds();
+      computer.beginTurn(*world);
+      for (bool ready = false; !ready;) {
+        ready = computer.plan(SLICE);
+        wall.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        cpu.push_back(threadCpuSeconds() - startCpu);
+        start = Clock::now();
+        startCpu = threadCpuSeconds();
+      }
+      for (const MatchOperation operation : computer.operations()) {
+        world->perform(operation);
+      }
+      test::stepUntilShellEnds(*world);
+      while (world->getTanksLeft() > 1 && world->getCurrentPlayer() == seat) {
+        world->step();
+      }
+      while (world->getTanksLeft() > 1 && !world->getTank(world->getCurrentPlayer()).isAlive()) {
+        world->step();
+      }
+    }
+  }
+  WorldProbe::setExitHandler(nullptr);
 }
 
 int run(int placements, int shots, int suicideShots) {
@@ -75,6 +132,13 @@ int run(int placements, int shots, int suicideShots) {
   double longestCall = 0;
   double longestCallCpu = 0;
   std::vector<double> operations;
+  std::vector<double> ticks;
+  std::vector<double> tickCpu;
+  // Consecutive misses at the target, and those where the later landed nearer.
+  std::array<int, 3> missPairs{};
+  std::array<int, 3> nearerPairs{};
+  // Hard's third shots: how far each landed from the target (a hit: 0).
+  std::vector<double> hardThird;
   int totalShots = 0;
   int suicides = 0;
   int mismatches = 0;
@@ -103,6 +167,16 @@ int run(int placements, int shots, int suicideShots) {
       longestCall = std::max(longestCall, result.longestCallSeconds);
       longestCallCpu = std::max(longestCallCpu, result.longestCallCpuSeconds);
       operations.insert(operations.end(), result.operations.begin(), result.operations.end());
+      ticks.insert(ticks.end(), result.tickSeconds.begin(), result.tickSeconds.end());
+      tickCpu.insert(tickCpu.end(), result.tickCpuSeconds.begin(), result.tickCpuSeconds.end());
+      const std::size_t misses = result.landings.size() - (result.firstHit > 0 ? 1 : 0);
+      for (std::size_t i = 1; i < misses; ++i) {
+        ++missPairs[l];
+        nearerPairs[l] += result.landings[i] < result.landings[i - 1] ? 1 : 0;
+      }
+      if (levels[l] == ComputerLevel::Hard && result.landings.size() >= 3) {
+        hardThird.push_back(result.landings[2]);
+      }
       if (result.firstHit > 0) {
         for (int k = result.firstHit; k <= shots; ++k) {
           ++hitBy[l][static_cast<std::size_t>(k)];
@@ -124,7 +198,12 @@ int run(int placements, int shots, int suicideShots) {
     longestCall = std::max(longestCall, result.longestCallSeconds);
     longestCallCpu = std::max(longestCallCpu, result.longestCallCpuSeconds);
     operations.insert(operations.end(), result.operations.begin(), result.operations.end());
+    ticks.insert(ticks.end(), result.tickSeconds.begin(), result.tickSeconds.end());
+    tickCpu.insert(tickCpu.end(), result.tickCpuSeconds.begin(), result.tickCpuSeconds.end());
   }
+  std::vector<double> matchTicks;
+  std::vector<double> matchTickCpu;
+  timeMatchTicks(MATCHES, matchTicks, matchTickCpu);
   std::cout.rdbuf(console);
   redirectCues(nullptr);
 
@@ -144,6 +223,18 @@ int run(int placements, int shots, int suicideShots) {
     std::printf("\n");
   }
   std::fflush(stdout);
+  std::cout << "walking in: of consecutive misses at the target, the later landed nearer:"
+            << std::endl;
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    std::printf("%-7s%6.1f%% of %d\n", names[l],
+                missPairs[l] > 0 ? 100.0 * nearerPairs[l] / missPairs[l] : 0.0, missPairs[l]);
+  }
+  const auto hits = static_cast<std::size_t>(std::count(hardThird.begin(), hardThird.end(), 0.0));
+  std::printf(
+      "hard's third shots: %zu, %zu hits; distance from the target's centre: median %.2f, 90th "
+      "percentile %.2f, maximum %.2f\n",
+      hardThird.size(), hits, quantile(hardThird, 0.5), quantile(hardThird, 0.9),
+      quantile(hardThird, 1.0));
   std::cout << "suicides: " << suicides << " in " << totalShots << " computer shots" << std::endl;
   std::cout << "planned outcome different from the World's: " << mismatches << std::endl;
   std::printf(
@@ -155,6 +246,21 @@ int run(int placements, int shots, int suicideShots) {
               1e3 * quantile(planCpuSeconds, 1.0));
   std::printf("longest call of plan() with %lld us slices: %.2f ms, %.2f ms of CPU\n",
               static_cast<long long>(SLICE.count()), 1e3 * longestCall, 1e3 * longestCallCpu);
+  const auto over = [](const std::vector<double>& values, double limit) {
+    return std::count_if(values.begin(), values.end(), [&](double v) { return v > limit; });
+  };
+  for (const auto& [name, values] :
+       {std::pair<const char*, const std::vector<double>*>{"wall", &ticks},
+        std::pair<const char*, const std::vector<double>*>{"CPU", &tickCpu},
+        std::pair<const char*, const std::vector<double>*>{"wall, whole matches", &matchTicks},
+        std::pair<const char*, const std::vector<double>*>{"CPU, whole matches", &matchTickCpu}}) {
+    std::printf(
+        "planning ticks (%s) over %zu: median %.2f ms, 90th %.2f, 99th %.2f, 99.9th %.2f, maximum "
+        "%.2f; over 2 ms %td, over 3 ms %td\n",
+        name, values->size(), 1e3 * quantile(*values, 0.5), 1e3 * quantile(*values, 0.9),
+        1e3 * quantile(*values, 0.99), 1e3 * quantile(*values, 0.999), 1e3 * quantile(*values, 1.0),
+        over(*values, 2e-3), over(*values, 3e-3));
+  }
   std::printf(
       "operations per plan (Fire included): median %.0f, 99th percentile %.0f, maximum %.0f\n",
       quantile(operations, 0.5), quantile(operations, 0.99), quantile(operations, 1.0));

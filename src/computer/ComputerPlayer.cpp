@@ -1,5 +1,7 @@
 #include "computer/ComputerPlayer.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -38,25 +40,37 @@ constexpr int NEAREST_TRIALS = 24;
 // to the aim itself.
 constexpr int MOST_ERROR_DRAWS = 8;
 
-// The spread of the error on each control, in key presses, on the first
-// shot at a target, the factor it shrinks by with each shot after it, and the
-// least it shrinks to.
+// How a level aims. Its first shot at a target misses the aim it found by a
+// number of key presses on each of the three controls, drawn with
+// firstSpread. Each shot after it aims to land where the last one landed,
+// brought towards the target by the share correction, off by a distance
+// drawn with a spread of noiseShare of the last miss and leastNoise more.
 struct LevelAim {
   double firstSpread;
-  double shrink;
-  double leastSpread;
+  double correction;
+  double noiseShare;
+  double leastNoise;
 };
 
 LevelAim levelAim(ComputerLevel level) {
   switch (level) {
     case ComputerLevel::Easy:
-      return LevelAim{2.5, 0.85, 0.9};
+      return LevelAim{2.5, 0.15, 0.12, 0.1};
     case ComputerLevel::Normal:
-      return LevelAim{1.35, 0.7, 0.55};
+      return LevelAim{1.35, 0.5, 0.15, 0.1};
     case ComputerLevel::Hard:
-      return LevelAim{0.8, 0.45, 0.0};
+      return LevelAim{0.8, 0.8, 0.1, 0.1};
   }
-  return LevelAim{0.0, 0.0, 0.0};
+  return LevelAim{0.0, 0.0, 0.0, 0.0};
+}
+
+// The thread's own processor time: what a work item costs, whatever else
+// the machine runs meanwhile.
+Clock::duration threadTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                     std::chrono::nanoseconds(now.tv_nsec));
 }
 
 // The power a shell along direction d from muzzle M needs, in empty space,
@@ -96,14 +110,18 @@ void ComputerPlayer::beginTurn(const World& world) {
   nextTrial = 0;
   trials.clear();
   errorDraws = 0;
+  walks.clear();
+  nextWalk = 0;
+  bestWalk.reset();
+  longestItem = Clock::duration::zero();
   planned.clear();
   outOfReach.resize(static_cast<std::size_t>(world.getNumPlayers()), false);
 
   chooseTarget();
   if (target < 0) {
     // No enemy left: the match is over; fire as the barrel stands.
-    finish(AimSteps{0, 0, reach->getTank().getPower()},
-           trial->fire(reach->aimed(AimSteps{0, 0, reach->getTank().getPower()})));
+    const AimSteps asItStands{0, 0, reach->getTank().getPower()};
+    finish(asItStands, trial->fire(reach->aimed(asItStands)));
     return;
   }
   ++shotsAtTarget;
@@ -156,6 +174,7 @@ void ComputerPlayer::chooseTarget() {
     target = chosen;
     shotsAtTarget = 0;
     center.reset();
+    lastLanding.reset();
   }
 }
 
@@ -165,8 +184,10 @@ void ComputerPlayer::startSearch() {
   const double bearing = std::atan2(aimAt.z - own.z, aimAt.x - own.x);
   // The barrel reaches every direction two ways: turned towards the bearing
   // and raised from straight up, or turned the opposite way and lowered past
-  // straight up. The way with fewer presses (for a middling elevation) is
-  // searched, so that a turn never takes more than a quarter turn of theta.
+  // straight up. The way with fewer presses for a middling elevation is
+  // searched. Theta alone can still take up to 72 presses (three eighths of
+  // a turn): with the barrel far over on one side, going over would cost the
+  // whole way back in phi.
   const int forward = reach->thetaTurnsTo(bearing);
   const int backward = reach->thetaTurnsTo(bearing + PI);
   const auto presses = [&](int thetaTurns, double phi) {
@@ -174,53 +195,64 @@ void ComputerPlayer::startSearch() {
   };
   const double middling = TYPICAL_PHI * Tank::PHI_INCREMENT;
   const bool over = presses(backward, -middling) < presses(forward, middling);
-  const int ahead = over ? backward : forward;
-  const double phiSide = over ? -1.0 : 1.0;
+  searchAhead = over ? backward : forward;
+  searchPhiSide = over ? -1.0 : 1.0;
   // The line of sight's angle from straight up, in presses.
-  const double sight = std::atan2(std::hypot(aimAt.x - own.x, aimAt.z - own.z), aimAt.y - own.y) /
-                       Tank::PHI_INCREMENT;
-  for (int spread = 0; spread <= THETA_SPREAD; ++spread) {
-    for (const int side : {-1, 1}) {
-      if (spread == 0 && side > 0) {
+  searchSight = std::atan2(std::hypot(aimAt.x - own.x, aimAt.z - own.z), aimAt.y - own.y) /
+                Tank::PHI_INCREMENT;
+  searchLine = 0;
+  stage = Stage::Search;
+}
+
+void ComputerPlayer::searchNextLine() {
+  // The lines of theta nearest the bearing first: 0, -1, +1, -2, +2, ...
+  const int spread = (searchLine + 1) / 2;
+  const int side = searchLine % 2 == 1 ? -1 : 1;
+  const int thetaTurns = searchAhead + side * spread;
+  const Vector aimAt = trial->getTank(target).getLoc();
+  for (int up = PHI_LOWEST; up <= PHI_HIGHEST; ++up) {
+    const int phiTurns = reach->phiTurnsTo(searchPhiSide * up * Tank::PHI_INCREMENT);
+    const Tank aimed = reach->aimed(AimSteps{thetaTurns, phiTurns, 0});
+    const Vector muzzle = aimed.launch()->getLoc();
+    const double power = powerThrough(muzzle, aimed.aimDirection(), aimAt);
+    int low = 0;
+    int high = AimReach::TOP_POWER;
+    if (up < searchSight - SIGHT_ABOVE || up > searchSight + SIGHT_BELOW) {
+      if (!(power >= 0) || power > AimReach::TOP_POWER + POWER_WINDOW) {
         continue;
       }
-      const int thetaTurns = ahead + side * spread;
-      for (int up = PHI_LOWEST; up <= PHI_HIGHEST; ++up) {
-        const int phiTurns = reach->phiTurnsTo(phiSide * up * Tank::PHI_INCREMENT);
-        const Tank aimed = reach->aimed(AimSteps{thetaTurns, phiTurns, 0});
-        const Vector muzzle = aimed.launch()->getLoc();
-        const double power = powerThrough(muzzle, aimed.aimDirection(), aimAt);
-        int low = 0;
-        int high = AimReach::TOP_POWER;
-        if (up < sight - SIGHT_ABOVE || up > sight + SIGHT_BELOW) {
-          if (!(power >= 0) || power > AimReach::TOP_POWER + POWER_WINDOW) {
-            continue;
-          }
-          low = std::max(0, static_cast<int>(std::floor(power)) - POWER_WINDOW);
-          high = std::min(AimReach::TOP_POWER, static_cast<int>(std::ceil(power)) + POWER_WINDOW);
-        }
-        for (int p = low; p <= high; ++p) {
-          frees.push_back(Free{AimSteps{thetaTurns, phiTurns, p}, ShotTrial::FreeFlight{-1, 0}});
-        }
-      }
+      low = std::max(0, static_cast<int>(std::floor(power)) - POWER_WINDOW);
+      high = std::min(AimReach::TOP_POWER, static_cast<int>(std::ceil(power)) + POWER_WINDOW);
+    }
+    for (int p = low; p <= high; ++p) {
+      frees.push_back(Free{AimSteps{thetaTurns, phiTurns, p}, ShotTrial::FreeFlight{-1, 0}});
     }
   }
-  stage = Stage::FreeFlights;
+  if (++searchLine == 2 * THETA_SPREAD + 1) {
+    stage = Stage::FreeFlights;
+  }
 }
 
 bool ComputerPlayer::plan(std::chrono::microseconds budget) {
   const Clock::time_point deadline = Clock::now() + budget;
-  do {
-    if (stage == Stage::Ready) {
-      return true;
-    }
+  // Another item is started only while the longest one of this turn still
+  // fits before the deadline: the slice never ends an item late.
+  while (stage != Stage::Ready) {
+    const Clock::duration before = threadTime();
     work();
-  } while (Clock::now() < deadline);
+    longestItem = std::max(longestItem, threadTime() - before);
+    if (Clock::now() + longestItem >= deadline) {
+      break;
+    }
+  }
   return stage == Stage::Ready;
 }
 
 void ComputerPlayer::work() {
   switch (stage) {
+    case Stage::Search:
+      searchNextLine();
+      break;
     case Stage::Verify:
       verifyCenter();
       break;
@@ -235,6 +267,9 @@ void ComputerPlayer::work() {
       break;
     case Stage::Aim:
       aimWithError();
+      break;
+    case Stage::Walk:
+      tryNextWalk();
       break;
     case Stage::Ready:
       break;
@@ -334,14 +369,14 @@ void ComputerPlayer::chooseCenter() {
     }
     // Only the closest few are wanted: ordered by how closely they pass, then
     // by their place in the search, as a stable sort would leave them.
-    const std::size_t wanted = std::min(order.size(), static_cast<std::size_t>(NEAREST_TRIALS));
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(wanted),
+    const std::size_t closest = std::min(order.size(), static_cast<std::size_t>(NEAREST_TRIALS));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(closest),
                       order.end(), [&](std::size_t a, std::size_t b) {
                         const double nearA = frees[a].flight.nearest;
                         const double nearB = frees[b].flight.nearest;
                         return nearA < nearB || (!(nearB < nearA) && a < b);
                       });
-    order.resize(wanted);
+    order.resize(closest);
     trialOrder.insert(trialOrder.end(), order.begin(), order.end());
     nextTrial = tried;
     stage = Stage::Nearest;
@@ -381,10 +416,11 @@ void ComputerPlayer::chooseNearest() {
     }
   }
   if (best == nullptr) {
-    // Every shot tried destroys the shooter: a shot along the bearing, level
-    // and at full power, carries the shell away from it.
-    const AimSteps away{frees.empty() ? 0 : frees.front().aim.theta, reach->phiTurnsTo(PI / 2),
-                        AimReach::TOP_POWER};
+    // Every shot tried destroys the shooter: a level shot along the bearing
+    // at full power carries the shell away from it.
+    const Vector own = trial->getTank(seat).getLoc();
+    const AimSteps away{reach->thetaTurnsTo(std::atan2(aimAt.z - own.z, aimAt.x - own.x)),
+                        reach->phiTurnsTo(PI / 2), AimReach::TOP_POWER};
     const ShotTrial::Outcome result = trial->fire(reach->aimed(away));
     finish(away, result);
     return;
@@ -394,25 +430,30 @@ void ComputerPlayer::chooseNearest() {
   finish(best->aim, best->outcome);
 }
 
-double ComputerPlayer::errorPresses(double spread) {
-  // Near enough a normal spread: three uniform draws summed.
+double ComputerPlayer::drawError(double spread) {
+  // Near enough a normal spread: three uniform draws summed and centred.
   const double sum = random.uniform() + random.uniform() + random.uniform();
-  return std::floor((sum - 1.5) * 2 * spread + 0.5);
+  return (sum - 1.5) * 2 * spread;
 }
 
 void ComputerPlayer::aimWithError() {
   const AimSteps exact = centerSteps();
+  if (lastLanding) {
+    startWalk(exact);
+    return;
+  }
+  const LevelAim aim = levelAim(level);
   if (errorDraws >= MOST_ERROR_DRAWS) {
     finish(exact, trial->fire(reach->aimed(exact)));
     return;
   }
   ++errorDraws;
-  const LevelAim aim = levelAim(level);
-  const double spread =
-      std::max(aim.leastSpread, aim.firstSpread * std::pow(aim.shrink, shotsAtTarget - 1));
-  const int thetaError = static_cast<int>(errorPresses(spread));
-  const int phiError = static_cast<int>(errorPresses(spread));
-  const int powerError = static_cast<int>(errorPresses(spread));
+  const auto presses = [&] {
+    return static_cast<int>(std::floor(drawError(aim.firstSpread) + 0.5));
+  };
+  const int thetaError = presses();
+  const int phiError = presses();
+  const int powerError = presses();
   const AimSteps missed{exact.theta + thetaError, exact.phi + phiError,
                         std::clamp(exact.power + powerError, 0, AimReach::TOP_POWER)};
   const ShotTrial::Outcome result = trial->fire(reach->aimed(missed));
@@ -421,10 +462,87 @@ void ComputerPlayer::aimWithError() {
   }
 }
 
+void ComputerPlayer::startWalk(const AimSteps& exact) {
+  const LevelAim aim = levelAim(level);
+  // Where to land: the last landing brought towards the target, off by a
+  // distance over the ground of its own.
+  const Vector aimAt = trial->getTank(target).getLoc();
+  const Vector miss = *lastLanding - aimAt;
+  const double spread = aim.noiseShare * miss.length() + aim.leastNoise;
+  const double offX = drawError(spread);
+  const double offZ = drawError(spread);
+  wanted = aimAt + miss * (1 - aim.correction) + Vector(offX, 0, offZ);
+  wantNearer = wanted.distance(aimAt) < miss.length();
+  // The aims from the barrel as it stands to the exact aim, and one press
+  // past it: each control moves towards the exact aim, or overshoots it by
+  // one. The barrel as it stands is left out: it would land where the last
+  // shell did.
+  const auto between = [](int from, int to) {
+    const int step = to >= from ? 1 : -1;
+    std::vector<int> values;
+    for (int v = from;; v += step) {
+      values.push_back(v);
+      if (v == to + step) {
+        return values;
+      }
+    }
+  };
+  const int power = reach->getTank().getPower();
+  for (const int t : between(0, exact.theta)) {
+    for (const int f : between(0, exact.phi)) {
+      for (const int p : between(power, exact.power)) {
+        if ((t != 0 || f != 0 || p != power) && p >= 0 && p <= AimReach::TOP_POWER) {
+          walks.push_back(AimSteps{t, f, p});
+        }
+      }
+    }
+  }
+  nextWalk = 0;
+  bestWalk.reset();
+  stage = Stage::Walk;
+}
+
+void ComputerPlayer::tryNextWalk() {
+  if (nextWalk < walks.size()) {
+    const AimSteps& aim = walks[nextWalk++];
+    const ShotTrial::Outcome result = trial->fire(reach->aimed(aim));
+    if (isSuicide(result)) {
+      return;
+    }
+    // Where the shot should land is nearer the target than the last landing
+    // (unless the draw took it farther): a shot that lands nearer comes first.
+    const Vector aimAt = trial->getTank(target).getLoc();
+    const Vector landing = landingOf(result);
+    const bool nearer = wantNearer && landing.distance(aimAt) < lastLanding->distance(aimAt);
+    const double distance = landing.distance(wanted);
+    if (!bestWalk || (nearer && !bestWalk->nearer) ||
+        (nearer == bestWalk->nearer && distance < bestWalk->distance)) {
+      bestWalk = Walk{aim, result, distance, nearer};
+    }
+    return;
+  }
+  if (bestWalk) {
+    finish(bestWalk->aim, bestWalk->outcome);
+  } else {
+    const AimSteps exact = centerSteps();
+    finish(exact, trial->fire(reach->aimed(exact)));
+  }
+}
+
+Vector ComputerPlayer::landingOf(const ShotTrial::Outcome& result) const {
+  // A shell that destroys the target has landed on it.
+  return result.kind == StepMeeting::Kind::Tank && result.seat == target
+             ? trial->getTank(target).getLoc()
+             : result.end;
+}
+
 void ComputerPlayer::finish(const AimSteps& aim, const ShotTrial::Outcome& result) {
   planned = reach->operations(aim);
   aimedTank = reach->aimed(aim);
   outcome = result;
+  if (target >= 0) {
+    lastLanding = landingOf(result);
+  }
   stage = Stage::Ready;
 }
 

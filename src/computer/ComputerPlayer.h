@@ -21,10 +21,14 @@ namespace brakkafell {
 // Its target is the nearest living enemy (distance between the tanks'
 // centres, ties to the lower seat), kept while it lives. It searches the aims
 // around the bearing to the target for those that hit it, with the game's
-// own flight, and takes the one most surrounded by other hitting aims. It
-// then misses that aim by a number of key presses on each of the three
-// controls, drawn from its own generator with a spread set by its level that
-// shrinks with every shot at the same target, as a player's aim closes in.
+// own flight, and takes the one most surrounded by other hitting aims. Its
+// first shot at the target misses that aim by a number of key presses on
+// each of the three controls, drawn from its own generator with a spread set
+// by its level. Each shot after it walks in from where the last one landed,
+// as a player corrects from their misses: it means to land at the last
+// landing brought towards the target by its level's share, off by a draw of
+// its own, and fires the aim between the barrel and the found aim that lands
+// nearest that point.
 // When no aim hits the target it fires the shot that ends nearest to it (a
 // shot that kills another enemy first), and on its next turn picks the
 // nearest enemy it has not yet found out of reach. It never fires a shot it
@@ -56,15 +60,21 @@ class ComputerPlayer {
   int getShotAtTarget() const { return shotsAtTarget; }
   // Whether this turn's search found an aim that hits the target.
   bool foundHit() const { return center.has_value() && center->hits; }
+  // Once ready, when it found one: the tank aimed at that hit, the aim its
+  // own shot misses by its error.
+  std::optional<Tank> foundAim() const {
+    return foundHit() ? std::optional<Tank>(reach->aimed(centerSteps())) : std::nullopt;
+  }
 
   int getSeat() const { return seat; }
   ComputerLevel getLevel() const { return level; }
   std::uint32_t getMatchSeed() const { return matchSeed; }
 
  private:
-  enum class Stage { Verify, FreeFlights, Trials, Nearest, Aim, Ready };
+  enum class Stage { Search, Verify, FreeFlights, Trials, Nearest, Aim, Walk, Ready };
 
-  // The aim the errors are drawn around, kept from shot to shot as angles
+  // The aim the first shot's error is drawn around and the walk heads for,
+  // kept from shot to shot as angles
   // (the presses to reach it change as the barrel moves).
   struct Center {
     double theta;
@@ -81,9 +91,16 @@ class ComputerPlayer {
     ShotTrial::Outcome outcome;
     double nearest;  // of its free flight
   };
+  struct Walk {
+    AimSteps aim;
+    ShotTrial::Outcome outcome;
+    double distance;  // of its landing from where the shot should land
+    bool nearer;      // it lands nearer the target than the last shot did
+  };
 
   void chooseTarget();
   void startSearch();
+  void searchNextLine();
   void work();
   void verifyCenter();
   void flyNextFree();
@@ -92,11 +109,14 @@ class ComputerPlayer {
   void chooseCenter();
   void chooseNearest();
   void aimWithError();
+  void startWalk(const AimSteps& exact);
+  void tryNextWalk();
+  Vector landingOf(const ShotTrial::Outcome& result) const;
   void finish(const AimSteps& aim, const ShotTrial::Outcome& result);
   AimSteps centerSteps() const;
   bool isSuicide(const ShotTrial::Outcome& result) const;
   bool isEnemyKill(const ShotTrial::Outcome& result) const;
-  double errorPresses(double spread);
+  double drawError(double spread);
 
   int seat;
   ComputerLevel level;
@@ -109,6 +129,8 @@ class ComputerPlayer {
   std::optional<Center> center;
   std::vector<bool> livingAtCenter;
   std::vector<bool> outOfReach;
+  // Where the last shot at the target landed.
+  std::optional<Vector> lastLanding;
 
   // This turn's planning.
   Stage stage = Stage::Ready;
@@ -121,6 +143,19 @@ class ComputerPlayer {
   std::optional<std::size_t> firstHitTrial;
   std::vector<Trial> trials;
   int errorDraws = 0;
+  // The search's line of theta presses, its way over and the line of sight.
+  int searchAhead = 0;
+  double searchPhiSide = 1;
+  double searchSight = 0;
+  int searchLine = 0;
+  // The aims a shot after the first is chosen from, and where it should land.
+  Vector wanted;
+  bool wantNearer = false;
+  std::vector<AimSteps> walks;
+  std::size_t nextWalk = 0;
+  std::optional<Walk> bestWalk;
+  // The most processor time one work item has taken this turn.
+  std::chrono::steady_clock::duration longestItem{};
 
   std::vector<MatchOperation> planned;
   Tank aimedTank;

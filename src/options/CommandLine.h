@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "computer/ComputerSeats.h"
+
 namespace brakkafell {
 
 // Exit status of a command line the game refuses (a bad option or value);
@@ -13,7 +15,8 @@ constexpr int USAGE_STATUS = 64;
 // The game's own options. Each is given at most once, as "--name VALUE" or
 // "--name=VALUE" (a flag stands alone).
 struct GameOptions {
-  std::optional<std::string> computer;  // --computer SEAT[:LEVEL][,...]
+  std::optional<std::string> computer;  // --computer SEAT[:LEVEL][,...], as given
+  ComputerSeats computerSeats;          // the seats it names
   bool hud = false;                     // --hud
   std::optional<std::string> pace;      // --pace STEPS
   std::optional<std::string> record;    // --record FILE
@@ -27,8 +30,8 @@ struct GameOptions {
 bool answerInformationRequest(int argc, char** argv);
 
 // Takes the game's own options out of argv, leaving the rest, in order, for
-// GLUT. On a bad command line returns the reason (naming the bad word) and
-// leaves argv as it was.
+// GLUT, and reads the value of --computer. On a bad command line returns the
+// reason (naming the bad word) and leaves argv as it was.
 std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& options);
 
 // The one line a refused command line prints: the reason and where to look.

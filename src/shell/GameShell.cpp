@@ -9,7 +9,6 @@
 #include <sstream>
 #include <utility>
 
-#include "computer/ComputerSeats.h"
 #include "hud/FlightMarks.h"
 #include "replay/RecordingReader.h"
 #include "shell/ConsoleInput.h"
@@ -26,11 +25,7 @@ GameShell& GameShell::current() {
 
 std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
   if (options.computer) {
-    ComputerSeats seats;
-    if (const std::optional<std::string> refusal = ComputerSeats::parse(*options.computer, seats)) {
-      return RecordingProblem{usageRefusal(*refusal), USAGE_STATUS};
-    }
-    playComputerSeats(seats);
+    playComputerSeats(options.computerSeats);
   }
   if (options.record && options.replay) {
     return RecordingProblem{usageRefusal("--record and --replay cannot be given together"),
@@ -90,8 +85,27 @@ void GameShell::requestFrame() {
   }
 }
 
-std::array<SeatController*, 3> GameShell::controllers() const {
-  return {playback.get(), computerSeats.get(), people.get()};
+void GameShell::addSeatController(std::unique_ptr<SeatController> controller) {
+  addedControllers.push_back(std::move(controller));
+}
+
+void GameShell::addOnlooker(std::unique_ptr<MatchOnlooker> onlooker) {
+  addedOnlookers.push_back(std::move(onlooker));
+}
+
+std::vector<SeatController*> GameShell::controllers() const {
+  std::vector<SeatController*> all;
+  for (SeatController* controller : {static_cast<SeatController*>(playback.get()),
+                                     static_cast<SeatController*>(computerSeats.get())}) {
+    if (controller != nullptr) {
+      all.push_back(controller);
+    }
+  }
+  for (const std::unique_ptr<SeatController>& controller : addedControllers) {
+    all.push_back(controller.get());
+  }
+  all.push_back(people.get());
+  return all;
 }
 
 template <typename Moment>
@@ -103,11 +117,14 @@ void GameShell::tell(Moment moment) const {
       moment(*onlooker);
     }
   }
+  for (const std::unique_ptr<MatchOnlooker>& onlooker : addedOnlookers) {
+    moment(*onlooker);
+  }
 }
 
 const SeatController& GameShell::driverOf(int seat) const {
   for (const SeatController* controller : controllers()) {
-    if (controller != nullptr && controller->drives(seat)) {
+    if (controller->drives(seat)) {
       return *controller;
     }
   }
@@ -129,8 +146,7 @@ bool GameShell::singleStepPending() const {
 
 void GameShell::read() {
   for (const SeatController* controller : controllers()) {
-    const std::optional<PromptAnswers> answers =
-        controller != nullptr ? controller->promptAnswers() : std::nullopt;
+    const std::optional<PromptAnswers> answers = controller->promptAnswers();
     if (!answers) {
       continue;
     }
@@ -250,9 +266,6 @@ void GameShell::keyboard(unsigned char key) {
     return;
   }
   for (SeatController* controller : controllers()) {
-    if (controller == nullptr) {
-      continue;
-    }
     const KeyAnswer answer = controller->key(key, again);
     if (!answer.taken) {
       continue;
@@ -285,7 +298,7 @@ bool GameShell::tickControllers(SeatController::Clock::time_point now) {
   // Every controller has its tick, whichever holds the match.
   bool mayStep = true;
   for (SeatController* controller : controllers()) {
-    if (controller != nullptr && !controller->tick(*GameWorld, now, *this)) {
+    if (!controller->tick(*GameWorld, now, *this)) {
       mayStep = false;
     }
   }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hud/Hud.h"
 #include "options/CommandLine.h"
@@ -61,6 +61,10 @@ class GameShell : private MatchControls {
   // start (and at 0) one step every tick, as fast as the timer delivers them.
   void setPace(int stepsPerSecond) { pace = StepPace(stepsPerSecond); }
   int stepsPerSecond() const { return pace.stepsPerSecond(); }
+  // One more controller, before the keyboard (which drives every seat no
+  // other controller does), and one more onlooker, told after the others.
+  void addSeatController(std::unique_ptr<SeatController> controller);
+  void addOnlooker(std::unique_ptr<MatchOnlooker> onlooker);
 
   // The game loop's work (GameLoop.h has the callbacks).
   void read();
@@ -109,8 +113,8 @@ class GameShell : private MatchControls {
   void countStepsTo(long long count) override { steps = count; }
 
   // In the order a key is offered to them, and a seat belongs to the first
-  // that drives it; absent ones are null.
-  std::array<SeatController*, 3> controllers() const;
+  // that drives it: the playback, the computer, those added, the keyboard.
+  std::vector<SeatController*> controllers() const;
   // Tells every onlooker present the same moment, in one order: the
   // display, the recorder, the playback's checks.
   template <typename Moment>
@@ -135,6 +139,8 @@ class GameShell : private MatchControls {
   std::unique_ptr<RecordingOnlooker> recording;
   std::unique_ptr<ReplaySeats> playback;
   std::unique_ptr<ComputerTurns> computerSeats;
+  std::vector<std::unique_ptr<SeatController>> addedControllers;
+  std::vector<std::unique_ptr<MatchOnlooker>> addedOnlookers;
   std::unique_ptr<KeyboardSeats> people = std::make_unique<KeyboardSeats>();
   // The number of players typed into the window, once it has answered.
   std::optional<int> windowAnswer;

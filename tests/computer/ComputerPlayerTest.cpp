@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -356,6 +358,120 @@ TEST_F(ComputerMatch, KeepsItsTargetWhileItLivesAndCountsTheShotsAtIt) {
   }
   EXPECT_EQ(computer.getTarget(), other);
   EXPECT_EQ(computer.getShotAtTarget(), 1);
+}
+
+// Where the shell of this tank is after this many steps of its flight.
+Vector alongTheFlight(const Tank& shooter, int steps) {
+  const std::unique_ptr<Bullet> shell = shooter.launch();
+  for (int i = 0; i < steps; ++i) {
+    shell->decrementLife();
+    shell->move(1.0);
+  }
+  return shell->getLoc();
+}
+
+TEST_F(ComputerMatch, TakesARememberedAimOnlyWhileItStillHitsTheTarget) {
+  int checked = 0;
+  for (int index = 20; index < 60 && checked < 3; ++index) {
+    newMatch(3, placementSeed(index));
+    ComputerPlayer computer(0, ComputerLevel::Hard, world->getPlacementSeed());
+    computer.beginTurn(*world);
+    while (!computer.plan(microseconds(2000))) {
+    }
+    const int target = computer.getTarget();
+    const std::optional<Tank> found = computer.foundAim();
+    const ShotTrial::Outcome& shot = computer.plannedOutcome();
+    if (!found || (shot.kind == StepMeeting::Kind::Tank && shot.seat != 0)) {
+      continue;
+    }
+    for (const MatchOperation operation : computer.operations()) {
+      world->perform(operation);
+    }
+    stepUntilShellEnds(*world);
+    // The other enemy now stands in the path of the aim it found.
+    const int other = 3 - target;
+    const ShotTrial::Outcome exact = ShotTrial(*world).fire(*found);
+    ASSERT_EQ(exact.seat, target);
+    world->getTank(other).setLoc(alongTheFlight(*found, exact.steps / 2));
+    ASSERT_EQ(ShotTrial(*world).fire(*found).seat, other);
+
+    computer.beginTurn(*world);
+    while (!computer.plan(microseconds(2000))) {
+    }
+    SCOPED_TRACE(::testing::Message() << "placement " << index);
+    EXPECT_EQ(computer.getTarget(), target);
+    ASSERT_TRUE(computer.foundAim());
+    const ShotTrial::Outcome again = ShotTrial(*world).fire(*computer.foundAim());
+    EXPECT_EQ(again.kind, StepMeeting::Kind::Tank);
+    EXPECT_EQ(again.seat, target);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
+}
+
+TEST_F(ComputerMatch, WithTheTargetOutOfReachItPrefersAShotThatKillsAnotherEnemy) {
+  newMatch(3, placementSeed(9));
+  const Vector own = world->getTank(0).getLoc();
+  // Blue is nearest, buried under Red; Green stands beyond any shot's reach.
+  // The first turn finds Blue out of reach, so the second aims at Green.
+  world->getTank(2).setLoc(Vector(own.x, own.y - 1.0, own.z));
+  const Vector green(60.0, 2.0, 7.0);
+  world->getTank(1).setLoc(green);
+  ComputerPlayer first(0, ComputerLevel::Hard, world->getPlacementSeed());
+  first.beginTurn(*world);
+  while (!first.plan(microseconds(2000))) {
+  }
+  ASSERT_EQ(first.getTarget(), 2);
+  const auto second = [&] {
+    ComputerPlayer computer = first;
+    computer.beginTurn(*world);
+    while (!computer.plan(microseconds(2000))) {
+    }
+    EXPECT_EQ(computer.getTarget(), 1);
+    EXPECT_FALSE(computer.foundHit());
+    return std::make_pair(computer.plannedTank(), computer.plannedOutcome());
+  };
+  const auto [nearest, landing] = second();
+  ASSERT_NE(landing.kind, StepMeeting::Kind::Tank);
+  const double nearestEnd = landing.end.distance(green);
+  // Blue where a shot turned a little off the nearest one ends (its fuse
+  // runs out past its closest pass to Green, as the nearest one's does),
+  // farther from Green than the nearest ends: the shot that kills Blue is
+  // taken.
+  int tried = 0;
+  int kills = 0;
+  for (const int change : {1, -1, 2, -2}) {
+    Tank other = nearest;
+    other.rotateTheta(change * Tank::THETA_INCREMENT);
+    const ShotTrial::Outcome flight = ShotTrial(*world).fire(other);
+    if (flight.kind == StepMeeting::Kind::Tank || flight.end.distance(green) <= nearestEnd) {
+      continue;
+    }
+    ++tried;
+    world->getTank(2).setLoc(flight.end);
+    const auto [aimed, outcome] = second();
+    kills += outcome.kind == StepMeeting::Kind::Tank && outcome.seat == 2 ? 1 : 0;
+  }
+  EXPECT_GE(tried, 2);
+  EXPECT_GE(kills, 1);
+}
+
+TEST_F(ComputerMatch, WhenNoShotItTriedSparesItselfItDoesNotFireStraightUp) {
+  newMatch(2, placementSeed(14));
+  const Vector own = world->getTank(0).getLoc();
+  // Green deep under Red: no search direction reaches it, nothing is tried.
+  world->getTank(1).setLoc(own + Vector(0.0, -30.0, 0.0));
+  ComputerPlayer computer(0, ComputerLevel::Normal, world->getPlacementSeed());
+  computer.beginTurn(*world);
+  while (!computer.plan(microseconds(2000))) {
+  }
+  EXPECT_NE(plannedKind(computer.plannedOutcome(), 0), "self");
+  EXPECT_GT(computer.plannedTank().getPhi(), 1.0);
+  for (const MatchOperation operation : computer.operations()) {
+    world->perform(operation);
+  }
+  stepUntilShellEnds(*world);
+  EXPECT_TRUE(world->getTank(0).isAlive());
 }
 
 }  // namespace

@@ -299,11 +299,23 @@ TEST(InstalledManualPage, HasEverySectionAndEveryKeyOfTheControlsTable) {
   EXPECT_EQ(man.out.find("brakkafell(6)"), std::string::npos) << man.out;
   const std::string roff = gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz");
   EXPECT_NE(roff.find("Window system error:\\fR and the reason"), std::string::npos) << roff;
+  // A phrase may be broken across lines, and man justifies with extra spaces.
+  const auto flowing = [](const std::string& text) {
+    std::string flat;
+    for (const char c : text) {
+      const bool space = c == ' ' || c == '\n';
+      if (!space || (!flat.empty() && flat.back() != ' ')) {
+        flat += space ? ' ' : c;
+      }
+    }
+    return flat;
+  };
   for (const auto& [heading, phrases] : expected) {
     const std::string text = section(heading);
     ASSERT_FALSE(text.empty()) << "no section " << heading << " in\n" << man.out;
     for (const std::string& phrase : phrases) {
-      EXPECT_NE(text.find(phrase), std::string::npos) << heading << ": " << phrase << "\n" << text;
+      EXPECT_NE(flowing(text).find(phrase), std::string::npos) << heading << ": " << phrase << "\n"
+                                                               << text;
     }
   }
 
@@ -357,6 +369,24 @@ TEST(InstalledManualPage, WritesTheReadmeSectionsHyphensEscapedAndNoTableRule) {
     const std::size_t start = line.find_first_not_of(' ');
     EXPECT_FALSE(start != std::string::npos && line.compare(start, 3, "---") == 0)
         << "a table rule as an entry: " << line;
+  }
+}
+
+// The page is for players: every character beyond ASCII reaches roff by its
+// name (help2man turns the bytes of one into question marks: a degree sign
+// came out as "5.6??"), and nothing of the
+// contributors' pages (the tools that are not installed, the test runs, the
+// development machine's figures) is in it.
+TEST(InstalledManualPage, IsPlainRoffForPlayers) {
+  const std::string roff = gunzip(PREFIX + "/share/man/man6/brakkafell.6.gz");
+  for (std::size_t at = 0; at < roff.size(); ++at) {
+    ASSERT_LT(static_cast<unsigned char>(roff[at]), 0x80)
+        << "a byte beyond ASCII in\n"
+        << roff.substr(roff.rfind('\n', at) + 1, 80);
+  }
+  for (const std::string word :
+       {"??", "check\\-replay", "not installed", "ctest", "development machine", "docs/"}) {
+    EXPECT_EQ(roff.find(word), std::string::npos) << word;
   }
 }
 

@@ -94,7 +94,12 @@ TEST(CommandLine, TakesTheGameOptionsAndLeavesTheRestForGlut) {
        "--replay: the file name '-' starts with '-' (for a file of that name "
        "write ./-)"},
       {{"--record", "./-display", "-display", ":1"}, {"-display", ":1"}, ""},
-      {{"--computer", "-red"}, {}, ""},
+      // A seat list is no file name: it is read as seats, after the words.
+      {{"--computer", "-red"},
+       {},
+       "--computer: unknown seat '-red': the seats are Red, Green, Blue, Pink, Purple, Cyan, "
+       "Yellow, Orange"},
+      {{"--computer", "mauve", "--hud=yes"}, {}, "--hud takes no value"},
   };
   for (const Case& c : cases) {
     CommandLineArguments line(c.arguments);
@@ -117,6 +122,8 @@ TEST(CommandLine, TakesTheGameOptionsAndLeavesTheRestForGlut) {
   GameOptions options;
   ASSERT_FALSE(takeGameOptions(argc, line.argv(), options));
   EXPECT_EQ(options.computer, "Red:hard");
+  EXPECT_EQ(options.computerSeats.levelOf(0), ComputerLevel::Hard);
+  EXPECT_FALSE(options.computerSeats.levelOf(1));
   EXPECT_TRUE(options.hud);
   EXPECT_EQ(options.record, "x y");
   EXPECT_EQ(options.replay, "");

@@ -106,6 +106,7 @@ class ComputerTurn : public test::ShellWithWorld {
     const bool wasActive = world().isBulletActive();
     if (const std::optional<MatchOperation> operation =
             turns_.nextOperation(world(), running, singleStep, now_)) {
+      handed_.push_back(Handed{now_, *operation});
       GameShell::current().perform(*operation);
     }
     const Aim aim(world().getTank(0));
@@ -124,8 +125,15 @@ class ComputerTurn : public test::ShellWithWorld {
   }
   bool done() const { return reached_ + 1 == aims_.size() && fires_ > 0; }
 
+  // What the driver handed over, and when.
+  struct Handed {
+    Clock::time_point at;
+    MatchOperation operation;
+  };
+
   ComputerTurns turns_{seatsOf("red:hard")};
   Clock::time_point now_ = Clock::time_point() + seconds(1000);
+  std::vector<Handed> handed_;
   std::vector<Aim> aims_;
   std::size_t reached_ = 0;
   int fires_ = 0;
@@ -204,6 +212,49 @@ TEST_F(ComputerTurn, PauseHoldsItAndEachSingleStepLetsItActOnce) {
   // Planning drew nothing from the game's random source and printed nothing.
   EXPECT_EQ(Random::state(), random);
   EXPECT_EQ(console.text(), "");
+}
+
+TEST_F(ComputerTurn, HandsAnOperationEvery50MillisecondsAndFiresHalfASecondAfterTheLast) {
+  // Ticks a millisecond apart, as the window's.
+  int ticks = 0;
+  while (fires_ == 0 && ticks < PLAN_TICKS + 10000) {
+    tick(milliseconds(1));
+    ++ticks;
+  }
+  ASSERT_EQ(fires_, 1);
+  ASSERT_GE(handed_.size(), 3u) << "a plan of at least two presses and the shot";
+  EXPECT_EQ(handed_.back().operation, MatchOperation::Fire);
+  for (std::size_t i = 1; i + 1 < handed_.size(); ++i) {
+    EXPECT_EQ(handed_[i].at - handed_[i - 1].at, milliseconds(50)) << "operation " << i;
+  }
+  EXPECT_EQ(handed_.back().at - handed_[handed_.size() - 2].at, milliseconds(500));
+}
+
+TEST_F(ComputerTurn, HandsOverNothingMoreAfterItsShot) {
+  while (fires_ == 0 && now_ < Clock::time_point() + seconds(1000 + PLAN_TICKS)) {
+    tick(LONG_TICK);
+  }
+  ASSERT_EQ(fires_, 1);
+  const std::size_t handed = handed_.size();
+  // Through the flight, the step after it (where the shooter's controller
+  // could fire again) and the turn passing, ticks long and short.
+  while (world().getCurrentPlayer() == 0 && world().getTanksLeft() > 1) {
+    world().step();
+    tick(LONG_TICK);
+    tick(milliseconds(1));
+  }
+  for (int i = 0; i < 20; ++i) {
+    tick(LONG_TICK);
+  }
+  EXPECT_EQ(handed_.size(), handed);
+}
+
+TEST_F(ComputerTurn, PlansWhilePausedSoThatTheFirstSingleStepActsAtOnce) {
+  // Paused for as many ticks as the plan can need: it is made meanwhile.
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_FALSE(tick(milliseconds(1), false));
+  }
+  EXPECT_TRUE(tick(Clock::duration(1), false, true));
 }
 
 TEST_F(ComputerTurn, WaitsForTheTurnWhileAShellIsInFlight) {

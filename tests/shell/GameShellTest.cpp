@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ConsoleCapture.h"
 #include "GlutStandIn.h"
@@ -14,6 +17,7 @@
 #include "ShellFixture.h"
 #include "combatants/Tank.h"
 #include "shell/Help.h"
+#include "world/MatchOnlooker.h"
 
 namespace brakkafell {
 namespace {
@@ -377,6 +381,135 @@ TEST_F(Display, ClearsDrawsTheMatchAndSwapsOnce) {
   EXPECT_GE(test::glutCalls().postRedisplay, 1);
   // The bead of Red's power bar is a sphere drawn this frame.
   EXPECT_FALSE(test::glutCalls().spheres.empty());
+}
+
+// A controller of one seat that hands over what it is given at its next tick.
+class OneSeat : public SeatController {
+ public:
+  OneSeat(int seat, std::vector<MatchOperation> operations, bool letsStep = true)
+      : seat_(seat), operations_(std::move(operations)), letsStep_(letsStep) {}
+  bool drives(int seat) const override { return seat == seat_; }
+  bool tick(World& /*world*/, Clock::time_point /*now*/, MatchControls& controls) override {
+    for (const MatchOperation operation : operations_) {
+      controls.hand(*this, operation);
+    }
+    operations_.clear();
+    return letsStep_;
+  }
+
+ private:
+  int seat_;
+  std::vector<MatchOperation> operations_;
+  bool letsStep_;
+};
+
+struct HandedCase {
+  const char* name;
+  int seat;  // the seat the controller drives; it is Red's turn
+  MatchOperation operation;
+  bool performed;
+  const char* console;  // what performing it prints
+};
+
+void PrintTo(const HandedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class HandedOperation : public test::ShellWithWorld,
+                        public testing::WithParamInterface<HandedCase> {};
+
+// The shell's rules hold for every controller alike: a seat's aim, power
+// and shot come only from the controller that drives it; the game loop's
+// operations come from any.
+TEST_P(HandedOperation, AimsAndFiresOnlyForTheControllersOwnSeat) {
+  const HandedCase& c = GetParam();
+  GameShell::current().addSeatController(
+      std::make_unique<OneSeat>(c.seat, std::vector<MatchOperation>{c.operation}));
+  const int power = world().getTank(0).getPower();
+  test::ConsoleCapture console;
+  timeStep(1);
+  EXPECT_EQ(console.text(), c.performed ? c.console : "");
+  EXPECT_EQ(world().getTank(0).getPower(),
+            power + (c.performed && c.operation == MatchOperation::UpPower ? 1 : 0));
+  EXPECT_EQ(world().isBulletActive(), c.performed && c.operation == MatchOperation::Fire);
+  // The keyboard drives only the seats no other controller does.
+  const int before = world().getTank(0).getPower();
+  keyboard('+', 0, 0);
+  EXPECT_EQ(world().getTank(0).getPower(), before + (c.seat == 0 ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandedOperation,
+    testing::Values(HandedCase{"OwnSeatsPower", 0, MatchOperation::UpPower, true, ""},
+                    HandedCase{"OwnSeatsShot", 0, MatchOperation::Fire, true, ""},
+                    HandedCase{"OtherSeatsPower", 1, MatchOperation::UpPower, false, ""},
+                    HandedCase{"OtherSeatsShot", 1, MatchOperation::Fire, false, ""},
+                    HandedCase{"PauseFromAnyone", 1, MatchOperation::Pause, true, "Paused.\n"},
+                    HandedCase{"StepFromAnyone", 1, MatchOperation::Step, true, "Stepping...\n"}),
+    [](const testing::TestParamInfo<HandedCase>& each) { return std::string(each.param.name); });
+
+// Writes down each moment it is told, with its step count.
+class MomentLog : public MatchOnlooker {
+ public:
+  explicit MomentLog(std::string& log) : log_(log) {}
+  void matchBegins(int prompts, const World& /*world*/) override {
+    log_ += "begins " + std::to_string(prompts) + "\n";
+  }
+  void operationPerformed(long long step, MatchOperation operation) override {
+    log_ += "op " + std::to_string(step) + " " + std::to_string(static_cast<int>(operation)) + "\n";
+  }
+  void helpShown(long long step) override { log_ += "help " + std::to_string(step) + "\n"; }
+  void beforeStep(const World& /*world*/, long long step) override {
+    log_ += "before " + std::to_string(step) + "\n";
+  }
+  void afterStep(const World& /*world*/, long long step, int previousPlayer) override {
+    log_ += "after " + std::to_string(step) + " " + std::to_string(previousPlayer) + "\n";
+  }
+  void windowClosed(const World& /*world*/, long long step) override {
+    log_ += "closed " + std::to_string(step) + "\n";
+  }
+
+ private:
+  std::string& log_;
+};
+
+using Onlookers = test::ShellWithWorld;
+
+// The keys, the ticks, a controller's operations and the window's closing
+// tell every onlooker the same moments, with the steps taken so far.
+TEST_F(Onlookers, AreToldEveryMomentWithTheStepCount) {
+  std::string log;
+  GameShell::current().addOnlooker(std::make_unique<MomentLog>(log));
+  GameShell::current().addSeatController(
+      std::make_unique<OneSeat>(1, std::vector<MatchOperation>{MatchOperation::Pause}));
+  test::ConsoleCapture console;
+  keyboard('+', 0, 0);
+  keyboard('q', 0, 0);
+  timeStep(1);
+  keyboard('.', 0, 0);
+  timeStep(1);
+  timeStep(1);
+  windowClosed();
+  const auto op = [](MatchOperation operation) {
+    return std::to_string(static_cast<int>(operation));
+  };
+  EXPECT_EQ(log, "op 0 " + op(MatchOperation::UpPower) + "\nhelp 0\nop 0 " +
+                     op(MatchOperation::Pause) + "\nop 0 " + op(MatchOperation::Step) +
+                     "\nbefore 0\nafter 1 0\nclosed 1\n");
+}
+
+// A controller that holds the match (a replay's watcher) keeps it from
+// stepping while the ticks go on.
+TEST_F(Onlookers, SeeNoStepWhileAControllerHoldsTheMatch) {
+  std::string log;
+  GameShell::current().addOnlooker(std::make_unique<MomentLog>(log));
+  GameShell::current().addSeatController(
+      std::make_unique<OneSeat>(1, std::vector<MatchOperation>{}, false));
+  timeStep(1);
+  timeStep(1);
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(GameShell::current().stepsTaken(), 0);
+  EXPECT_EQ(test::glutCalls().timers.size(), 2u);
 }
 
 }  // namespace

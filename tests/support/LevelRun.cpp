@@ -76,13 +76,22 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
     const Clock::time_point start = Clock::now();
     const double cpuStart = threadCpuSeconds();
     computer.beginTurn(world);
+    // The first tick of a turn begins it and plans: its time counts from the start.
+    Clock::time_point call = start;
+    double callCpu = cpuStart;
     for (bool ready = false; !ready;) {
-      const Clock::time_point call = Clock::now();
-      const double callCpu = threadCpuSeconds();
+      const Clock::time_point planCall = Clock::now();
+      const double planCallCpu = threadCpuSeconds();
       ready = computer.plan(slice);
-      run.longestCallSeconds = std::max(run.longestCallSeconds,
-                                        std::chrono::duration<double>(Clock::now() - call).count());
-      run.longestCallCpuSeconds = std::max(run.longestCallCpuSeconds, threadCpuSeconds() - callCpu);
+      const Clock::time_point end = Clock::now();
+      const double endCpu = threadCpuSeconds();
+      run.longestCallSeconds =
+          std::max(run.longestCallSeconds, std::chrono::duration<double>(end - planCall).count());
+      run.longestCallCpuSeconds = std::max(run.longestCallCpuSeconds, endCpu - planCallCpu);
+      run.tickSeconds.push_back(std::chrono::duration<double>(end - call).count());
+      run.tickCpuSeconds.push_back(endCpu - callCpu);
+      call = Clock::now();
+      callCpu = threadCpuSeconds();
     }
     run.planSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     run.planCpuSeconds.push_back(threadCpuSeconds() - cpuStart);
@@ -94,6 +103,9 @@ LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
     const int target = computer.getTarget();
     stepUntilShellEnds(world);
     const bool hit = target >= 0 && !world.getTank(target).isAlive();
+    run.landings.push_back(
+        hit || target < 0 ? 0.0
+                          : computer.plannedOutcome().end.distance(world.getTank(target).getLoc()));
     const bool suicide = !world.getTank(me).isAlive();
     const ShotTrial::Outcome& planned = computer.plannedOutcome();
     const bool plannedHit = planned.kind == StepMeeting::Kind::Tank && planned.seat == target;

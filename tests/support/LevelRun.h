@@ -48,6 +48,12 @@ struct LevelRun {
   double longestCallCpuSeconds = 0;
   // The operations of each plan, Fire included.
   std::vector<double> operations;
+  // How far each shot ended from the target's centre (a hit: 0).
+  std::vector<double> landings;
+  // Each tick's share of planning, as the game's driver makes it: the first
+  // includes the start of the turn, then one call of plan() with the slice.
+  std::vector<double> tickSeconds;
+  std::vector<double> tickCpuSeconds;
 };
 LevelRun runLevel(World& world, ComputerLevel level, int maxShots,
                   std::chrono::microseconds slice = std::chrono::seconds(10));

@@ -2,7 +2,7 @@
 // headless GL context, through the game's own shell (its prompt, its ticks,
 // its operations and its checks against the recording), as fast as the
 // machine goes. Standard output is the game's console transcript, byte for
-// byte; the exit status is the game's. See the README, "Recorded matches".
+// byte; the exit status is the game's. See docs/recording-format.md.
 #include <unistd.h>
 
 #include <chrono>

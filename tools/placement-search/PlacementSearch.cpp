@@ -2,7 +2,7 @@
 // 2^32 seeds on the game's own terrain, as World::initTanks does, and prints
 // the most attempts any seed needed and every seed that would run out of the
 // attempt budget and fall back to the default places (none, it turns out:
-// see the README). Eight threads, about six minutes on the development machine.
+// see docs/testing.md). Eight threads, about six minutes on the development machine.
 // Each thread runs its own copy of the random source's sequence (the game's
 // is one global state), checked first against the game's.
 #include <algorithm>
