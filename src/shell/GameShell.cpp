@@ -202,6 +202,7 @@ void GameShell::display() const {
   GameWorld->display();
   if (hud) {
     FlightMarks::draw(*GameWorld);
+    hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
   }
   glutSwapBuffers();
@@ -291,7 +292,28 @@ void GameShell::motion(int x, int y) {
 }
 
 void GameShell::tick() {
-  tick(SeatController::Clock::now());
+  if (!GameWorld || heldExitStatus) {
+    return;
+  }
+  // Usually one round a tick; a replay played faster takes more, each with
+  // the controllers' own ticks, and as fast as it goes it stops after a part
+  // of a frame, so that the picture is still drawn.
+  long long rounds = 1;
+  for (const SeatController* controller : controllers()) {
+    if (controller != nullptr && controller->stepsPerTick() != 1) {
+      rounds = controller->stepsPerTick();
+    }
+  }
+  const SeatController::Clock::time_point started = SeatController::Clock::now();
+  for (long long round = 0; rounds == SeatController::FULL_SPEED || round < rounds; ++round) {
+    if (!tickRound() || heldExitStatus) {
+      return;
+    }
+    if (rounds == SeatController::FULL_SPEED && round % 16 == 15 &&
+        SeatController::Clock::now() - started > FULL_SPEED_SHARE) {
+      return;
+    }
+  }
 }
 
 bool GameShell::tickControllers(SeatController::Clock::time_point now) {
@@ -305,11 +327,8 @@ bool GameShell::tickControllers(SeatController::Clock::time_point now) {
   return mayStep;
 }
 
-bool GameShell::tick(SeatController::Clock::time_point now) {
-  if (!GameWorld || heldExitStatus) {
-    return false;
-  }
-  if (!tickControllers(now) || !(again || step)) {
+bool GameShell::tickRound() {
+  if (!tickControllers(SeatController::Clock::now()) || !(again || step)) {
     return false;
   }
   const int previousPlayer = GameWorld->getCurrentPlayer();
@@ -321,10 +340,12 @@ bool GameShell::tick(SeatController::Clock::time_point now) {
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
   if (wasFlying && !GameWorld->isBulletActive()) {
-    turnCamera.shellLanded(now);
+    turnCamera.shellLanded(SeatController::Clock::now());
   }
-  return wasFlying || GameWorld->isBulletActive() ||
-         GameWorld->getCurrentPlayer() != previousPlayer || GameWorld->getTanksLeft() != tanksLeft;
+  stepMoved = stepMoved || wasFlying || GameWorld->isBulletActive() ||
+              GameWorld->getCurrentPlayer() != previousPlayer ||
+              GameWorld->getTanksLeft() != tanksLeft;
+  return true;
 }
 
 int GameShell::pacedTick() {
@@ -343,10 +364,11 @@ int GameShell::pacedTick() {
     // No step due: the controllers keep their own time meanwhile.
     tickControllers(now);
   }
-  bool moved = false;
+  stepMoved = false;
   for (int i = 0; i < ticks; ++i) {
-    moved = tick(now) || moved;
+    tick();
   }
+  const bool moved = stepMoved;
   const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
   if (drawsOnChange && (moved || cameraMoves)) {
     requestFrame();

@@ -82,6 +82,8 @@ class GameShell : private MatchControls {
   // while paused or held, the tick without a step. Returns the milliseconds
   // until the next tick is worth serving.
   int pacedTick();
+  // How much of a tick a replay played as fast as it goes may take.
+  static constexpr std::chrono::milliseconds FULL_SPEED_SHARE{12};
 
   // Performs one operation on the match, as its key does, console line and
   // onlookers included. Needs the match (GameWorld) to exist.
@@ -122,9 +124,9 @@ class GameShell : private MatchControls {
   const SeatController& driverOf(int seat) const;
   // Every controller's tick; false when one holds the match.
   bool tickControllers(SeatController::Clock::time_point now);
-  // One tick at now: true when what the window shows moved in its step
-  // (the shell in flight, the turn, a tank).
-  bool tick(SeatController::Clock::time_point now);
+  // One round of a tick: the controllers' ticks, then a step when they let
+  // the match go on. Whether a step was taken.
+  bool tickRound();
   // Something the window shows changed: a redisplay, at once or, when the
   // window draws only on change, as soon as its refresh allows.
   void requestFrame();
@@ -133,6 +135,9 @@ class GameShell : private MatchControls {
   TurnCamera turnCamera;
   StepPace pace{StepPace::AS_FAST_AS_TICKS};
   bool drawsOnChange = false;
+  // A step since the last look moved what the window shows (the shell in
+  // flight, the turn, a tank).
+  bool stepMoved = false;
   // When the window last drew, kept by the drawing itself.
   mutable FrameSchedule frames{FrameSchedule::Clock::duration::zero()};
   std::unique_ptr<Hud> hud;
