@@ -5,62 +5,12 @@
 #include <vector>
 
 #include "network/NetworkFormat.h"
+#include "replay/FieldText.h"
 #include "replay/RecordingFormat.h"
 
 namespace brakkafell {
 
 namespace {
-
-std::vector<std::string_view> fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t space = line.find(' ', from);
-    out.push_back(line.substr(from, space == std::string_view::npos ? line.npos : space - from));
-    if (space == std::string_view::npos) {
-      return out;
-    }
-    from = space + 1;
-  }
-}
-
-// A whole number in plain decimal (no sign, no leading zero) within min..max.
-std::optional<long long> number(std::string_view text, long long min, long long max) {
-  if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) {
-    return std::nullopt;
-  }
-  long long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + (c - '0');
-  }
-  if (value < min || value > max) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// 16 lower-case hexadecimal digits.
-std::optional<std::uint64_t> hex(std::string_view text) {
-  if (text.size() != 16) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value << 4 | static_cast<std::uint64_t>(digit);
-  }
-  return value;
-}
 
 // MINE: seat numbers ascending, each at most players, separated by commas;
 // or NO_SEATS.
@@ -75,7 +25,7 @@ std::optional<std::uint32_t> seatList(std::string_view text, int players) {
     const std::size_t comma = text.find(',', from);
     const std::string_view part =
         text.substr(from, comma == std::string_view::npos ? text.npos : comma - from);
-    const std::optional<long long> seat = number(part, last + 1, players);
+    const std::optional<long long> seat = wholeNumber(part, last + 1, players);
     if (!seat) {
       return std::nullopt;
     }
@@ -105,9 +55,9 @@ std::optional<NetworkMessage> values(NetworkLine kind, const std::vector<std::st
   constexpr long long MAX_STEP = RecordingFormat::MAX_STEP;
   switch (kind) {
     case NetworkLine::Hello: {
-      const auto protocol = number(f[1], 1, NetworkFormat::MAX_PROTOCOL);
-      const auto rules = number(f[3], 1, RecordingFormat::MAX_RULES);
-      const auto facets = hex(f[4]);
+      const auto protocol = wholeNumber(f[1], 1, NetworkFormat::MAX_PROTOCOL);
+      const auto rules = wholeNumber(f[3], 1, RecordingFormat::MAX_RULES);
+      const auto facets = checksum(f[4]);
       bool plain = f[2].size() <= NetworkFormat::MAX_GAME;
       for (const char c : f[2]) {
         plain = plain && c > ' ' && c <= '~';
@@ -122,9 +72,10 @@ std::optional<NetworkMessage> values(NetworkLine kind, const std::vector<std::st
       return m;
     }
     case NetworkLine::Seats: {
-      const auto players = number(f[1], NetworkFormat::MIN_PLAYERS, NetworkFormat::MAX_PLAYERS);
-      const auto prompts = number(f[2], 1, RecordingFormat::MAX_PROMPTS);
-      const auto seed = number(f[3], 0, std::numeric_limits<std::uint32_t>::max());
+      const auto players =
+          wholeNumber(f[1], NetworkFormat::MIN_PLAYERS, NetworkFormat::MAX_PLAYERS);
+      const auto prompts = wholeNumber(f[2], 1, RecordingFormat::MAX_PROMPTS);
+      const auto seed = wholeNumber(f[3], 0, std::numeric_limits<std::uint32_t>::max());
       if (!players || !prompts || !seed) {
         return std::nullopt;
       }
@@ -139,8 +90,8 @@ std::optional<NetworkMessage> values(NetworkLine kind, const std::vector<std::st
       return m;
     }
     case NetworkLine::Operation: {
-      const auto step = number(f[1], 0, MAX_STEP);
-      const auto seat = number(f[2], 1, NetworkFormat::MAX_PLAYERS);
+      const auto step = wholeNumber(f[1], 0, MAX_STEP);
+      const auto seat = wholeNumber(f[2], 1, NetworkFormat::MAX_PLAYERS);
       const auto operation = RecordingFormat::operationNamed(f[3]);
       if (!step || !seat || !operation) {
         return std::nullopt;
@@ -151,7 +102,7 @@ std::optional<NetworkMessage> values(NetworkLine kind, const std::vector<std::st
       return m;
     }
     case NetworkLine::Through: {
-      const auto step = number(f[1], 0, MAX_STEP);
+      const auto step = wholeNumber(f[1], 0, MAX_STEP);
       if (!step) {
         return std::nullopt;
       }
@@ -159,15 +110,15 @@ std::optional<NetworkMessage> values(NetworkLine kind, const std::vector<std::st
       return m;
     }
     case NetworkLine::Turn: {
-      const auto turn = number(f[1], 1, MAX_STEP);
-      const auto step = number(f[2], 1, MAX_STEP);
-      const auto checksum = hex(f[3]);
-      if (!turn || !step || !checksum) {
+      const auto turn = wholeNumber(f[1], 1, MAX_STEP);
+      const auto step = wholeNumber(f[2], 1, MAX_STEP);
+      const auto sum = checksum(f[3]);
+      if (!turn || !step || !sum) {
         return std::nullopt;
       }
       m.turn = *turn;
       m.step = *step;
-      m.checksum = *checksum;
+      m.checksum = *sum;
       return m;
     }
     case NetworkLine::Goodbye: {

@@ -19,23 +19,9 @@ constexpr bool inOrder() {
 }
 static_assert(inOrder(), "NetworkFormat::LINES is indexed by NetworkLine");
 
-// The kind's fields with its values, in the order its fields take them.
-std::string line(NetworkLine kind, std::initializer_list<std::string> values) {
-  const NetworkLineShape& lineShape = NetworkFormat::shape(kind);
-  std::string text;
-  const std::string* value = values.begin();
-  for (std::size_t i = 0; i < lineShape.size(); ++i) {
-    if (i > 0) {
-      text += ' ';
-    }
-    const std::string_view field = lineShape.fields[i];
-    if (NetworkLineShape::isValue(field) && value != values.end()) {
-      text += *value++;
-    } else {
-      text += field;
-    }
-  }
-  return text + '\n';
+// The kind's fields with its values, and the newline that ends a message.
+std::string line(NetworkLine kind, std::initializer_list<std::string_view> values) {
+  return NetworkFormat::shape(kind).write(values) + '\n';
 }
 
 }  // namespace
@@ -51,16 +37,16 @@ std::string NetworkFormat::write(const NetworkMessage& m) {
                            std::to_string(m.seed), seatList(m.seats)});
     case NetworkLine::Operation:
       return line(m.kind, {std::to_string(m.step), std::to_string(m.seat),
-                           std::string(RecordingFormat::operationName(m.operation))});
+                           RecordingFormat::operationName(m.operation)});
     case NetworkLine::Through:
       return line(m.kind, {std::to_string(m.step)});
     case NetworkLine::Turn:
       return line(m.kind, {std::to_string(m.turn), std::to_string(m.step),
                            RecordingFormat::hex(m.checksum)});
     case NetworkLine::Goodbye:
-      return line(m.kind, {std::string(goodbyeName(m.reason))});
+      return line(m.kind, {goodbyeName(m.reason)});
   }
-  return line(NetworkLine::Goodbye, {std::string(goodbyeName(GoodbyeReason::Misbehaved))});
+  return line(NetworkLine::Goodbye, {goodbyeName(GoodbyeReason::Misbehaved)});
 }
 
 std::string_view NetworkFormat::goodbyeName(GoodbyeReason reason) {

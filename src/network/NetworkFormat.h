@@ -8,29 +8,13 @@
 #include <string_view>
 
 #include "network/NetworkMessage.h"
+#include "replay/LineShape.h"
 
 namespace brakkafell {
 
-// One kind of message: its fields, separated by single spaces, the message
-// ended by a newline. A field in capitals stands for a value; any other
-// stands for itself.
-struct NetworkLineShape {
-  static constexpr std::size_t MOST_FIELDS = 5;
-
-  NetworkLine line;
-  std::array<std::string_view, MOST_FIELDS> fields;
-
-  static constexpr bool isValue(std::string_view field) {
-    return !field.empty() && field.front() >= 'A' && field.front() <= 'Z';
-  }
-  constexpr std::size_t size() const {
-    std::size_t n = 0;
-    while (n < MOST_FIELDS && !fields[n].empty()) {
-      ++n;
-    }
-    return n;
-  }
-};
+// One kind of message and its fields (LineShape), the message ended by a
+// newline.
+using NetworkLineShape = LineShape<NetworkLine, 5>;
 
 struct GoodbyeName {
   GoodbyeReason reason;

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the reader of network messages, from memory, in
-// pieces whose sizes the input's first byte decides, under the address and
+// pieces whose size the input's first byte decides, under the address and
 // undefined-behaviour checkers. Besides any memory fault, the run stops on a
 // refusal that is not one printable line, on a message after a refusal, on
 // more bytes kept than the bound, and on accepted messages that are not
@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  const std::size_t piece = 1 + data[0] % 64;
+  // A first byte of 0 sends the rest at once, so that more than the reader
+  // may keep can come in one piece.
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::size_t piece = data[0] == 0 ? input.size() + 1 : 1 + data[0] % 64u;
   MessageReader reader;
   std::string written;
   bool refused = false;
