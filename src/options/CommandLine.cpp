@@ -46,11 +46,11 @@ constexpr std::string_view HELP_TEXT =
     "\n"
     "Any other argument goes to GLUT, for example:\n"
     "  -display DISPLAY       the X display to open the window on\n"
-    "  -geometry WxH+X+Y      the window's size and place\n"
+    "  -geometry WxH+X+Y      the window's size and place (a size left out is 400)\n"
     "A word starting with -- that is none of the options above is refused.\n"
     "\n"
     "Exit status:\n"
-    "  0   the window was closed\n"
+    "  0   the window was closed (or destroyed by another program)\n"
     "  1   the match is over, or the window system failed\n"
     "  2   standard input ended at the player-count prompt\n"
     "  3   a replay differs from its recording (the line names the first turn)\n"
@@ -60,6 +60,7 @@ constexpr std::string_view HELP_TEXT =
     "  64  the command line was refused (a bad option or value)\n"
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
+    "  71  the game ran out of memory (one line says so, with the limit of ulimit -v)\n"
     "  73  the record file cannot be created or written, or is not a regular file\n";
 
 // One flush per line, as everything the game prints.
