@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "a message longer than 128 bytes"},
         Refusal{"TooMuchUnread", std::string(NetworkFormat::MAX_UNREAD + 1, '\n'),
                 "more than 65536 bytes unread"}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Refusal>& refusal) { return std::string(refusal.param.name); });
 
 // Bytes come in pieces of any size: a message split anywhere is read once
 // it is whole, and nothing before.
