@@ -95,6 +95,9 @@ struct RecordingFormat {
   static constexpr std::size_t MAX_FILE = 16 * 1024 * 1024;
   static constexpr long long MAX_STEP = 1000000000000LL;
   static constexpr int MAX_PROMPTS = 100000;
+  // Each help line prints the controls screen (778 bytes): at most this many
+  // keep what a replay prints of them under 8 MB.
+  static constexpr int MAX_HELPS = 10000;
   // The game's version and the --computer value, printable and without
   // spaces.
   static constexpr std::size_t MAX_TEXT = 200;

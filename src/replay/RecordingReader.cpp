@@ -77,6 +77,13 @@ class BodyOrder {
         ++turns;
         return std::nullopt;
       case Kind::Help:
+        // Each prints the controls screen again: a few bytes of file for
+        // hundreds of the console's, so their number is what bounds a
+        // replay's output.
+        if (++helps > RecordingFormat::MAX_HELPS) {
+          return "more than " + std::to_string(RecordingFormat::MAX_HELPS) +
+                 " help lines (keys that printed the controls)";
+        }
         return std::nullopt;
       case Kind::Over:
       case Kind::Closed:
@@ -116,6 +123,7 @@ class BodyOrder {
 
   long long step = 0;
   long long turns = 0;
+  long long helps = 0;
   bool running = true;
   bool stepPending = false;
   bool ended = false;
