@@ -13,6 +13,7 @@ set(BRAKKAFELL_LAYERS
   world:terrain,combatants
   computer:world
   replay:world
+  network:replay
   hud:world
   camera:world
   options:computer
