@@ -6,6 +6,7 @@
 set(BRAKKAFELL_LAYERS
   geometry
   sound
+  pace
   draw:geometry
   text:draw
   terrain:draw
@@ -13,10 +14,12 @@ set(BRAKKAFELL_LAYERS
   world:terrain,combatants
   computer:world
   replay:world
+  network:replay
   hud:world,text
+  camera:world
   options:computer
   seats:computer,replay
-  shell:seats,options,replay,hud
+  shell:seats,options,replay,hud,camera,pace
   window:shell
   game:window)
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hud/HudText.h"
+#include "hud/PixelSpace.h"
 
 namespace brakkafell {
 
@@ -21,31 +22,6 @@ Viewport viewport() {
   std::array<GLint, 4> v{};
   glGetIntegerv(GL_VIEWPORT, v.data());
   return Viewport{v[2], v[3]};
-}
-
-// Window pixels, origin at the bottom left, nothing depth tested, until the
-// next endPixels.
-void beginPixels() {
-  const Viewport v = viewport();
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, v.width, 0.0, v.height, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-}
-
-void endPixels() {
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopAttrib();
 }
 
 // Where the point falls in the window with the camera in force, and whether

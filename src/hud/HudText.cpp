@@ -95,6 +95,7 @@ std::vector<std::pair<std::string, std::string>> controlsRows() {
       {"mouse drag", "turn the view"},
       {"z Z", "zoom in, out"},
       {"a A s S d D", "move the view"},
+      {"c", "back to the turn's view"},
       {"p", "pause, resume"},
       {".", "one step, paused"},
       {"h  ?", "these controls"},
