@@ -66,6 +66,8 @@ TEST_P(TurnCameraAtSize, EachTurnStartsWithItsTankInThePicture) {
   game.answer("3\n");
   ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
   ASSERT_TRUE(game.waitForFocus());
+  // The controls panel of the first turn covers the middle: Esc closes it.
+  game.keys({"Escape"});
   const Picture red = settled(game);
   EXPECT_GT(seatPixelsInside(red, RED), 30) << red.width << "x" << red.height;
 

@@ -63,9 +63,10 @@ Game::Options hud(std::vector<std::string> more = {}, const std::string& screen 
 }
 
 // The picture once the keys sent have all been drawn: two shots 200 ms
-// apart that agree (a busy machine can take a few seconds to catch up).
+// apart that agree (a busy machine can take a few seconds to catch up),
+// after the camera's hold and glide to a new turn (about 1.4 s).
 Picture settled(Game& game) {
-  std::this_thread::sleep_for(milliseconds(300));
+  std::this_thread::sleep_for(milliseconds(1800));
   Picture last = game.screenshot();
   for (int i = 0; i < 60; ++i) {
     std::this_thread::sleep_for(milliseconds(200));
@@ -232,6 +233,30 @@ std::vector<Rgb> writtenColours(const Picture& p, const Box& box, Rgb fill,
   return colours;
 }
 
+// Whether the box sits on a plate: the ring just outside it is nearly all
+// plate (a chip on its band, panel or rim; not a tank's disc on the ground).
+bool onPlate(const Picture& p, const Box& b) {
+  int plate = 0;
+  int ring = 0;
+  for (int x = b.x0 - 1; x <= b.x1 + 1; ++x) {
+    for (const int y : {b.y0 - 1, b.y1 + 1}) {
+      if (x >= 0 && y >= 0 && x < p.width && y < p.height) {
+        ++ring;
+        plate += p.at(x, y) == PLATE ? 1 : 0;
+      }
+    }
+  }
+  for (int y = b.y0; y <= b.y1; ++y) {
+    for (const int x : {b.x0 - 1, b.x1 + 1}) {
+      if (x >= 0 && y >= 0 && x < p.width && y < p.height) {
+        ++ring;
+        plate += p.at(x, y) == PLATE ? 1 : 0;
+      }
+    }
+  }
+  return ring > 0 && plate * 10 >= ring * 9;
+}
+
 // What one look measured: the lowest contrast of any text on each kind of
 // background, and how many plates and chips were looked at.
 struct Reading {
@@ -252,8 +277,10 @@ Reading expectReadable(const Picture& p, const std::string& what) {
   for (const auto& [name, colour] : SEATS) {
     for (const Box& chip : areas(p, colour, 40)) {
       seatBoxes.push_back(chip);
-      if (chip.pixels < 120 || chip.width() < chip.height() * 3 / 2 ||
-          chip.pixels * 10 < chip.width() * chip.height() * 4) {
+      // A chip holds a line of text: no thinner than the smallest one (the
+      // barrel's bearing on the ground is a thin line of the seat's colour).
+      if (chip.pixels < 120 || chip.height() < 9 || chip.width() < chip.height() * 3 / 2 ||
+          chip.pixels * 10 < chip.width() * chip.height() * 4 || !onPlate(p, chip)) {
         continue;
       }
       const std::vector<Rgb> written = writtenColours(p, chip, colour, {});
@@ -373,8 +400,9 @@ TEST(HudKeys, ArrowsAndPageKeysAimAsTheDigitsAndPlusMinus) {
   }
   ASSERT_TRUE(arrows.waitForOutput("Green's turn.\n")) << arrows.out();
   ASSERT_TRUE(digits.waitForOutput("Green's turn.\n")) << digits.out();
+  // The same shot: the same lines (the camera's glide to the next turn runs
+  // on the wall clock, so the pictures after it are not compared).
   EXPECT_EQ(arrows.out(), digits.out());
-  EXPECT_EQ(settled(arrows).differences(settled(digits)), 0);
   // Straight up still: the shell falls back on Red.
   EXPECT_EQ(plain.waitExit(), 1);
   EXPECT_NE(plain.out().find("Red has committed suicide!\n"), std::string::npos) << plain.out();
