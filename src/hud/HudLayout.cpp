@@ -269,7 +269,9 @@ void HudLayout::tags(const MatchView& view, const Box& field, int bandSize, std:
     Plate rim;
     rim.fill = PLATE;
     rim.box = Box{left - 2, bottom - 2, left + chipWidth + 2, bottom + chipHeight + 2};
-    if (!rim.box.inside(field) || std::any_of(taken.begin(), taken.end(),
+    // A gap between a tag and the bands, so that they never touch.
+    const Box clear{field.left + 2, field.bottom + 2, field.right - 2, field.top - 2};
+    if (!rim.box.inside(clear) || std::any_of(taken.begin(), taken.end(),
                                               [&](const Box& b) { return b.overlaps(rim.box); })) {
       continue;
     }

@@ -78,7 +78,11 @@ void GameShell::playComputerSeats(const ComputerSeats& seats) {
 void GameShell::showHud(bool swapWaitsForRefresh) {
   hud = std::make_unique<Hud>();
   // Game over's lines, cue and status stay as they are; only the end waits.
-  World::setExitHandler([](int status) { current().heldExitStatus = status; });
+  // The held result is drawn: its panel says how to go on.
+  World::setExitHandler([](int status) {
+    current().heldExitStatus = status;
+    glutPostRedisplay();
+  });
   // A frame no longer asks for the next: the loop asks when something moved.
   World::setRedisplayRequest([] {});
   drawsOnChange = true;
