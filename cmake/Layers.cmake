@@ -15,7 +15,7 @@ set(BRAKKAFELL_LAYERS
   network:replay
   hud:world
   options:computer
-  seats:computer,replay
+  seats:computer,replay,network
   shell:seats,options,replay,hud
   window:shell
   game:window)

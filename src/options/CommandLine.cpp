@@ -103,6 +103,9 @@ struct OptionRule {
   bool fileName;
   // Stores the value (or sets the flag); false when given before.
   bool (*store)(GameOptions& options, std::string_view value);
+  // The value may be left out: the next word is the value only when it is a
+  // number.
+  bool valueOptional = false;
 };
 
 bool storeOnce(std::optional<std::string>& field, std::string_view value) {
@@ -116,8 +119,12 @@ bool storeOnce(std::optional<std::string>& field, std::string_view value) {
 const OptionRule OPTIONS[] = {
     {"--computer", true, false,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
+    {"--host", true, false, [](GameOptions& o, std::string_view v) { return storeOnce(o.host, v); },
+     true},
     {"--hud", false, false,
      [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
+    {"--join", true, false,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.join, v); }},
     {"--record", true, true,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
     {"--replay", true, true,
@@ -129,8 +136,8 @@ const OptionRule OPTIONS[] = {
 constexpr std::string_view GLUT_OPTIONS_WITH_VALUE[] = {"-display", "-geometry"};
 
 // The options the game answers, for the suggestion after an unknown one.
-constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",   "--hud",
-                                              "--record",   "--replay", "--version"};
+constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",   "--host",   "--hud",
+                                              "--join",     "--record", "--replay", "--version"};
 
 // Edits (a letter left out, added, changed, or two letters swapped) that
 // turn one word into the other, in any letter case.
@@ -247,6 +254,13 @@ std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& 
     const std::string name(rule->name);
     if (!rule->takesValue && value) {
       return name + " takes no value";
+    }
+    const auto isNumber = [](std::string_view word) {
+      return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (rule->takesValue && !value && rule->valueOptional &&
+        (i + 1 >= argc || !isNumber(argv[i + 1]))) {
+      value = std::string_view();
     }
     if (rule->takesValue && !value) {
       if (i + 1 >= argc) {
