@@ -35,6 +35,11 @@ constexpr std::string_view HELP_TEXT =
     "                 prints them (Red, Green, ... Orange, in any letter case),\n"
     "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
+    "      --host [PORT]  play with another machine: wait (two minutes at most) on\n"
+    "                 PORT (47615 when left out), on every address of this machine,\n"
+    "                 for one --join; this machine answers the prompt and plays Red,\n"
+    "                 the joiner the next seat --computer leaves (with none it watches)\n"
+    "      --join HOST[:PORT]  play the match HOST hosts ([ADDRESS]:PORT for IPv6)\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
     "                 result in the window (the menu entry starts the game so)\n"
     "      --record FILE  write the match to FILE as it is played, a line at a time\n"
@@ -61,11 +66,15 @@ constexpr std::string_view HELP_TEXT =
     "  4   a replay reached the end of a recording that stops before the match did\n"
     "  5   the replay file was recorded under other rules (the line names the\n"
     "      game that plays it)\n"
+    "  6   the match differs between the two machines (the line names the turn)\n"
+    "  7   the other machine went away before the match was over\n"
     "  64  the command line was refused (a bad option or value)\n"
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
+    "  69  --host cannot listen, or --join cannot reach the host\n"
     "  71  the game ran out of memory (one line says so, with the limit of ulimit -v)\n"
-    "  73  the record file cannot be created or written, or is not a regular file\n";
+    "  73  the record file cannot be created or written, or is not a regular file\n"
+    "  76  the other machine plays another version, protocol or rules\n";
 
 // One flush per line, as everything the game prints.
 void writeLines(std::string_view text) {
