@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
@@ -203,28 +204,29 @@ KeyAnswer NetworkSeats::key(unsigned char key, bool running) {
     return {};
   }
   // The joiner's keys of the match go to the host, which performs them if
-  // they are the joiner's to give.
+  // they are the joiner's to give: its seat's aim and shot on its turn, and
+  // the game loop's pause and step whenever it has a seat.
   const int seat = world != nullptr ? world->getCurrentPlayer() : 0;
-  if (seats && (!isAimOrFire(*operation) || (seats->seats & (1u << seat)) != 0)) {
+  const std::uint32_t mine = seats ? seats->seats : 0;
+  int asking = -1;
+  if (isAimOrFire(*operation)) {
+    asking = (mine & (1u << seat)) != 0 ? seat : -1;
+  } else {
+    for (int s = 0; s < NetworkFormat::MAX_PLAYERS && asking < 0; ++s) {
+      asking = (mine & (1u << s)) != 0 ? s : -1;
+    }
+  }
+  if (asking >= 0) {
     NetworkMessage ask;
     ask.kind = NetworkLine::Operation;
-    ask.step = 0;
-    ask.seat = seat + 1;
+    ask.seat = asking + 1;
     ask.operation = *operation;
-    for (int s = 0; s < NetworkFormat::MAX_PLAYERS && !isAimOrFire(*operation); ++s) {
-      if (seats->seats & (1u << s)) {
-        ask.seat = s + 1;
-        break;
-      }
-    }
-    if (isAimOrFire(*operation) || seats->seats != 0) {
-      link->send(ask);
-    }
+    link->send(ask);
   }
   return KeyAnswer{true, std::nullopt};
 }
 
-void NetworkSeats::take(const NetworkMessage& m, MatchControls* controls, long long steps) {
+void NetworkSeats::take(const NetworkMessage& m, long long steps) {
   switch (m.kind) {
     case NetworkLine::Operation:
       if (hosting) {
@@ -271,16 +273,17 @@ void NetworkSeats::take(const NetworkMessage& m, MatchControls* controls, long l
       end("brakkafell: " + link->name() + " greeted twice", NETWORK_PROTOCOL_STATUS,
           GoodbyeReason::Misbehaved);
   }
-  (void)controls;
 }
 
 bool NetworkSeats::tick(World& current, Clock::time_point now, MatchControls& controls) {
   world = &current;
   const long long steps = controls.stepsTaken();
+  stepsNow = steps;
   std::vector<NetworkMessage> came;
+  came.swap(inbox);
   const bool up = link->pump(came, now);
   for (const NetworkMessage& m : came) {
-    take(m, &controls, steps);
+    take(m, steps);
   }
   if (hosting) {
     // The joiner's keys, performed now, in the order they came; one not
@@ -314,7 +317,10 @@ bool NetworkSeats::tick(World& current, Clock::time_point now, MatchControls& co
 
 long long NetworkSeats::stepsPerTick() const {
   // A joiner behind the host catches up, a few steps a tick.
-  return 1;
+  if (hosting || peerThrough <= stepsNow) {
+    return 1;
+  }
+  return std::min<long long>(peerThrough - stepsNow + 1, AHEAD);
 }
 
 void NetworkSeats::heartbeat(Clock::time_point now, long long steps) {
@@ -396,8 +402,8 @@ void NetworkSeats::beforeStep(const World& /*current*/, long long step) {
   through.step = step;
   link->send(through);
   lastSent = Clock::now();
-  std::vector<NetworkMessage> none;
-  link->pump(none, Clock::now());
+  // Sent at once; what came meanwhile waits for the next tick.
+  link->pump(inbox, Clock::now());
 }
 
 void NetworkSeats::afterStep(const World& current, long long step, int previousPlayer) {

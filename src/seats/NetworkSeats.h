@@ -53,7 +53,7 @@ class NetworkSeats : public SeatController, public MatchOnlooker {
   const PeerLink& peer() const { return *link; }
 
  private:
-  void take(const NetworkMessage& message, MatchControls* controls, long long steps);
+  void take(const NetworkMessage& message, long long steps);
   [[noreturn]] void end(const std::string& line, int status, GoodbyeReason reason);
   void compareTurn(long long turn);
   void heartbeat(Clock::time_point now, long long steps);
@@ -68,6 +68,9 @@ class NetworkSeats : public SeatController, public MatchOnlooker {
   // step the host is done with. The host: the joiner's requests.
   std::deque<NetworkMessage> due;
   long long peerThrough = -1;
+  long long stepsNow = 0;
+  // Messages read outside a tick, taken at the next.
+  std::vector<NetworkMessage> inbox;
   bool peerFinished = false;
   Clock::time_point lastSent{};
   long long turns = 0;

@@ -166,13 +166,19 @@ void GameShell::read() {
       continue;
     }
     std::istringstream in(answers->typed);
-    const std::optional<int> players = askNumberOfPlayers(in, std::cout);
+    int prompts = 0;
+    const std::optional<int> players = askNumberOfPlayers(in, std::cout, &prompts);
     std::cout << std::flush;
     if (!players) {
       std::exit(END_OF_INPUT_STATUS);
     }
     glutMainLoopEvent();
     GameWorld = std::make_unique<World>(*players, answers->placementSeed);
+    // A joiner's match begins as the host's did: its recording has the
+    // host's answers and seed (a replay's onlookers know them already).
+    if (network) {
+      tell([&](MatchOnlooker& onlooker) { onlooker.matchBegins(prompts, *GameWorld); });
+    }
     glutPostRedisplay();
     return;
   }

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <future>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,10 +36,20 @@ Game::Options withArguments(std::vector<std::string> arguments) {
   return options;
 }
 
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(NetworkMatch, AComputerMatchPlaysToGameOverAlikeOnHostAndJoiner) {
   const std::string port = std::to_string(freePort());
-  Game host(withArguments({"--host", port, "--computer", "red,green"}));
-  Game joiner(withArguments({"--join", "127.0.0.1:" + port}));
+  const std::string folder = testing::TempDir();
+  const std::string hostFile = folder + "network-host-" + port + ".match";
+  const std::string joinerFile = folder + "network-joiner-" + port + ".match";
+  std::remove(hostFile.c_str());
+  std::remove(joinerFile.c_str());
+  Game host(withArguments({"--host", port, "--computer", "red,green", "--record", hostFile}));
+  Game joiner(withArguments({"--join", "127.0.0.1:" + port, "--record", joinerFile}));
   ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << joiner.out();
   host.answer("2\n");
   const std::optional<int> hostStatus = host.waitExit(seconds(480));
@@ -48,6 +60,14 @@ TEST(NetworkMatch, AComputerMatchPlaysToGameOverAlikeOnHostAndJoiner) {
   EXPECT_EQ(joiner.out(), host.out());
   EXPECT_EQ(host.err(), "");
   EXPECT_EQ(joiner.err(), "");
+  // Each machine's recording has the same match: the host's names its
+  // computer seats too.
+  std::string hosts = fileText(hostFile);
+  const std::string computerLine = "computer red,green\n";
+  ASSERT_NE(hosts.find(computerLine), std::string::npos) << hosts;
+  hosts.erase(hosts.find(computerLine), computerLine.size());
+  EXPECT_NE(hosts.find("\nend "), std::string::npos) << hosts;
+  EXPECT_EQ(fileText(joinerFile), hosts);
 }
 
 TEST(NetworkMatch, AJoinerKilledMidMatchEndsTheHostWithOneLine) {
