@@ -238,7 +238,11 @@ TEST_F(ComputerTurn, HandsOverNothingMoreAfterItsShot) {
   const std::size_t handed = handed_.size();
   // Through the flight, the step after it (where the shooter's controller
   // could fire again) and the turn passing, ticks long and short.
-  while (world().getCurrentPlayer() == 0 && world().getTanksLeft() > 1) {
+  // (A shot fired again in that window would start a flight of its own: the
+  // steps are bounded so that the test ends either way.)
+  for (int steps = 0; steps < 4 * Bullet::INITIAL_LIFE && world().getCurrentPlayer() == 0 &&
+                      world().getTanksLeft() > 1;
+       ++steps) {
     world().step();
     tick(LONG_TICK);
     tick(milliseconds(1));
