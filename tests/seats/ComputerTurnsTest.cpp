@@ -325,6 +325,28 @@ TEST_F(ComputerControls, TheGameLoopPlaysTheComputersTurn) {
   EXPECT_GT(GameShell::current().stepsTaken(), steps);
 }
 
+TEST_F(ComputerControls, TheTickThatFinishesThePlanHandsOverNothing) {
+  GameWorld = WorldProbe::newSeeded(3, SEED);
+  ComputerTurns turns(seatsOf("green"));
+  Clock::time_point now = Clock::time_point() + seconds(1000);
+  // Red's turn, a person's: the driver waits.
+  EXPECT_FALSE(turns.nextOperation(world(), true, false, now));
+  world().perform(MatchOperation::Fire);
+  for (int i = 0; i < 4 * Bullet::INITIAL_LIFE && world().getCurrentPlayer() == 0; ++i) {
+    world().step();
+  }
+  ASSERT_EQ(world().getCurrentPlayer(), 1);
+  // With no enemy left standing the plan is ready at once: the tick that
+  // makes it, a second after the last, still hands over nothing; the next
+  // hands over the shot.
+  world().getTank(0).die();
+  world().getTank(2).die();
+  now += seconds(1);
+  EXPECT_FALSE(turns.nextOperation(world(), true, false, now));
+  now += seconds(1);
+  EXPECT_EQ(turns.nextOperation(world(), true, false, now), MatchOperation::Fire);
+}
+
 TEST(ComputerSeatNames, AreTheNamesTheMatchPrints) {
   test::HeadlessGL gl;
   BRAKKAFELL_REQUIRE_GL(gl);
