@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "game/MemoryShortage.h"
 #include "game/StandardStreams.h"
 #include "options/CommandLine.h"
 #include "shell/ConsoleLine.h"
@@ -21,6 +22,7 @@
 // glutMainLoop never returns; the game ends inside it.
 int main(int argc, char** argv) {
   brakkafell::openClosedStandardStreams();
+  brakkafell::endOnMemoryShortage();
   if (brakkafell::answerInformationRequest(argc, argv)) {
     return 0;
   }
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   brakkafell::help();
   brakkafell::startSound();
   brakkafell::openGameWindow(&argc, argv);
+  brakkafell::checkMemoryHeadroom();
   if (options.hud) {
     shell.showHud();
   }

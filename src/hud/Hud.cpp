@@ -122,7 +122,12 @@ HudLayout Hud::matchLayout(const World& world, bool paused, bool held, int width
   const int top = height - MARGIN - 12;
   const bool outcome = !watch.outcome().empty();
   layout.bands.push_back(HudBand{0, top - (outcome ? LINE_HEIGHT + 10 : 6), width, height});
-  layout.bands.push_back(HudBand{0, 0, width, MARGIN + LINE_HEIGHT});
+  const int bottomLines = 1 + static_cast<int>(watching.size());
+  layout.bands.push_back(HudBand{0, 0, width, MARGIN + bottomLines * LINE_HEIGHT});
+  for (std::size_t i = 0; i < watching.size(); ++i) {
+    layout.texts.push_back(
+        textAt(MARGIN, MARGIN + static_cast<int>(i + 1) * LINE_HEIGHT, watching[i], WHITE, false));
+  }
   if (world.getTanksLeft() > 1) {
     layout.texts.push_back(
         textAt(MARGIN, top, turnText(world), world.getTank(seat).getColor(), true));

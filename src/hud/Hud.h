@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/Vector.h"
@@ -94,6 +95,9 @@ class Hud : public MatchOnlooker {
   // the last outcome, "Paused." and, once one tank is left, the result.
   // held: the game waits for a key or the window's closing to end.
   void drawMatch(const World& world, bool paused, bool held) const;
+  // Lines about the match being watched (a replay's speed, turn and keys),
+  // over the aim, the first lowest.
+  void showWatching(std::vector<std::string> lines) { watching = std::move(lines); }
 
  private:
   void drawTrails(const World& world) const;
@@ -101,6 +105,7 @@ class Hud : public MatchOnlooker {
   void addResult(const World& world, bool held, int width, int height, HudLayout& layout) const;
 
   ShotWatch watch;
+  std::vector<std::string> watching;
 };
 
 }  // namespace brakkafell

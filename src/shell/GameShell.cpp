@@ -188,6 +188,7 @@ void GameShell::display() const {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
   if (hud) {
+    hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
   }
   glutSwapBuffers();
@@ -265,6 +266,28 @@ void GameShell::tick() {
   if (!GameWorld || heldExitStatus) {
     return;
   }
+  // Usually one round a tick; a replay played faster takes more, each with
+  // the controllers' own ticks, and as fast as it goes it stops after a part
+  // of a frame, so that the picture is still drawn.
+  long long rounds = 1;
+  for (const SeatController* controller : controllers()) {
+    if (controller != nullptr && controller->stepsPerTick() != 1) {
+      rounds = controller->stepsPerTick();
+    }
+  }
+  const SeatController::Clock::time_point started = SeatController::Clock::now();
+  for (long long round = 0; rounds == SeatController::FULL_SPEED || round < rounds; ++round) {
+    if (!tickRound() || heldExitStatus) {
+      return;
+    }
+    if (rounds == SeatController::FULL_SPEED && round % 16 == 15 &&
+        SeatController::Clock::now() - started > FULL_SPEED_SHARE) {
+      return;
+    }
+  }
+}
+
+bool GameShell::tickRound() {
   // Every controller has its tick, whichever holds the match.
   bool mayStep = true;
   const SeatController::Clock::time_point now = SeatController::Clock::now();
@@ -274,7 +297,7 @@ void GameShell::tick() {
     }
   }
   if (!mayStep || !(again || step)) {
-    return;
+    return false;
   }
   const int previousPlayer = GameWorld->getCurrentPlayer();
   tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
@@ -282,6 +305,7 @@ void GameShell::tick() {
   ++steps;
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
+  return true;
 }
 
 void GameShell::windowClosed() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ class GameShell : private MatchControls {
   void motion(int x, int y);
   void tick();
   void windowClosed();
+  // How much of a tick a replay played as fast as it goes may take.
+  static constexpr std::chrono::milliseconds FULL_SPEED_SHARE{12};
 
   // Performs one operation on the match, as its key does, console line and
   // onlookers included. Needs the match (GameWorld) to exist.
@@ -97,6 +100,9 @@ class GameShell : private MatchControls {
   template <typename Moment>
   void tell(Moment moment) const;
   const SeatController& driverOf(int seat) const;
+  // One round of a tick: the controllers' ticks, then a step when they let
+  // the match go on. Whether a step was taken.
+  bool tickRound();
 
   OrbitCamera view;
   std::unique_ptr<Hud> hud;

@@ -1,12 +1,16 @@
 #include "window/DisplayWatch.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "window/WindowSystemMessages.h"
 
@@ -50,6 +54,51 @@ void faultWhileOpening(int signal, siginfo_t* info, void* /*context*/) {
   }
 }
 
+// Opens the display with standard error caught: the X library writes there
+// why the server refused the connection (no authorisation, say). When it
+// is refused the game ends with that reason in its one line; GLUT then never
+// tries, and never writes it a second time.
+_XDisplay* openDisplayOrEnd(const char* name) {
+  int caught[2] = {-1, -1};
+  const int error = ::dup(STDERR_FILENO);
+  const bool catching = error >= 0 && ::pipe2(caught, O_CLOEXEC | O_NONBLOCK) == 0 &&
+                        ::dup2(caught[1], STDERR_FILENO) >= 0;
+  _XDisplay* display = XOpenDisplay(name);
+  std::string said;
+  if (catching) {
+    ::dup2(error, STDERR_FILENO);
+    ::close(caught[1]);
+    char chunk[256];
+    ssize_t n = 0;
+    while ((n = ::read(caught[0], chunk, sizeof chunk)) > 0) {
+      said.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  for (const int fd : {error, caught[0], catching ? -1 : caught[1]}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  if (display == nullptr && catching && said.empty()) {
+    // Refused for no reason given: perhaps for the descriptors the catching
+    // took. Once more without.
+    display = XOpenDisplay(name);
+  }
+  if (display == nullptr && catching) {
+    // The server's reason, its lines as one.
+    std::string reason;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) {
+        reason += (reason.empty() ? "" : " ") + line;
+      }
+    }
+    endWithWindowSystemError("failed to open display '" + std::string(XDisplayName(name)) + "'" +
+                             (reason.empty() ? "" : ": " + reason));
+  }
+  return display;
+}
+
 // glutInit's own reading of the arguments: the value after -display.
 const char* displayName(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
@@ -63,7 +112,7 @@ const char* displayName(int argc, char** argv) {
 }  // namespace
 
 DisplayWatch::DisplayWatch(int argc, char** argv)
-    : connection(XOpenDisplay(displayName(argc, argv))) {
+    : connection(openDisplayOrEnd(displayName(argc, argv))) {
   if (connection == nullptr) {
     return;
   }

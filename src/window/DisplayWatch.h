@@ -14,8 +14,8 @@ namespace brakkafell {
 // goes on to the handler there was before, as if this were not there.
 //
 // The display is the one GLUT will open: the value after -display in the
-// arguments, else DISPLAY. When it cannot be opened nothing is watched, and
-// GLUT reports the failure itself.
+// arguments, else DISPLAY. When it cannot be opened the game ends there, with
+// the window system's one line and the reason the server gave, if any.
 class DisplayWatch {
  public:
   DisplayWatch(int argc, char** argv);

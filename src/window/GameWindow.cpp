@@ -5,7 +5,10 @@
 
 #include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
+#include "window/DestroyedWindow.h"
 #include "window/DisplayWatch.h"
+#include "window/ShaderCache.h"
+#include "window/WindowGeometry.h"
 #include "window/WindowIdentity.h"
 #include "window/WindowSystemMessages.h"
 
@@ -13,16 +16,19 @@ namespace brakkafell {
 
 void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   installXlibHandlers();
+  quietShaderCache();
   // Until the window and its GL context are made: the driver's own talk
   // with the display is where a display lost now would end in a fault.
   const DisplayWatch watch(*argc, argv);
   glutInitErrorFunc(windowSystemError);
   glutInitWarningFunc(windowSystemWarning);
   glutInitWindowSize(windowWidth, windowHeight);
+  completeGeometryArguments(*argc, argv, windowWidth, windowHeight);
   glutInit(argc, argv);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
   glutCreateWindow("Brakkafell");
   setWindowIdentity();
+  watchForDestroyedWindow();
 
   glutDisplayFunc(displayCallback);
   glutReshapeFunc(reshape);

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "shell/ConsoleLine.h"
+#include "window/DestroyedWindow.h"
 
 namespace brakkafell {
 
@@ -20,15 +23,49 @@ namespace {
 const char* const PREFIX = "Window system error: ";
 const char* const LOST_CONNECTION = "the connection to the display was lost";
 
-// Ends at once, without exit handlers: some of them (the GL driver's) would
-// talk to the display again, and a broken connection would only fail once
-// more, with messages of its own.
-[[noreturn]] void endWithWindowSystemError(const char* reason) {
-  if (ConsoleLine::midLine()) {
-    std::cout << '\n';
+// The reason on one line whatever it holds (a display name can hold a
+// newline): bytes outside printable ASCII, and the backslash, as \xNN.
+std::string oneLine(const std::string& reason) {
+  std::string line;
+  for (const char c : reason) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      line += escape;
+    } else {
+      line += c;
+    }
   }
-  std::cout << PREFIX << reason << std::endl;
-  std::_Exit(1);
+  return line;
+}
+
+// Whether the game has run out of file descriptors, or nearly: without a few
+// to spare the window cannot be opened, whatever the window system then says.
+bool descriptorsRanOut() {
+  constexpr int SPARE = 4;
+  int taken[SPARE];
+  int count = 0;
+  bool ranOut = false;
+  for (; count < SPARE; ++count) {
+    taken[count] = ::dup(STDIN_FILENO);
+    if (taken[count] < 0) {
+      ranOut = errno == EMFILE;
+      break;
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    ::close(taken[i]);
+  }
+  return ranOut;
+}
+
+std::string descriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return "";
+  }
+  return " (at most " + std::to_string(limit.rlim_cur) + " open: ulimit -n)";
 }
 
 int connectionLost(Display* /*display*/) {
@@ -51,6 +88,13 @@ void writeAll(const char* text) {
 }
 
 int protocolError(Display* display, XErrorEvent* event) {
+  // A request on a window another program destroyed. The game ends as a
+  // closed window ends it once GLUT has passed on its unmapping, outside
+  // this handler: ending here, with Xlib's lock held, the driver's own exit
+  // handlers could wait for that lock for ever.
+  if (windowDestroyed()) {
+    return 0;
+  }
   char reason[256];
   XGetErrorText(display, event->error_code, reason, sizeof reason);
   endWithWindowSystemError(reason);
@@ -72,6 +116,20 @@ void brokenConnection(int /*signal*/) {
 }
 
 }  // namespace
+
+// Ends at once, without exit handlers: some of them (the GL driver's) would
+// talk to the display again, and a broken connection would only fail once
+// more, with messages of its own.
+void endWithWindowSystemError(const std::string& reason) {
+  if (ConsoleLine::midLine()) {
+    std::cout << '\n';
+  }
+  const std::string why = descriptorsRanOut() ? "the game ran out of file descriptors" +
+                                                    descriptorLimit() + ": " + reason
+                                              : reason;
+  std::cout << PREFIX << oneLine(why) << std::endl;
+  std::_Exit(1);
+}
 
 void windowSystemError(const char* format, va_list args) {
   // freeglut goes on with a broken state if its error handler returns.

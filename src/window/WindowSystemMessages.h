@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 namespace brakkafell {
 
@@ -14,6 +15,8 @@ namespace brakkafell {
 // the console is in the middle of one (the prompt waits there), a newline
 // comes first. So do all the window system's lines below.
 [[noreturn]] void windowSystemError(const char* format, va_list args);
+// The same line and end for a failure the game finds itself.
+[[noreturn]] void endWithWindowSystemError(const std::string& reason);
 // Warnings change nothing in the game and are dropped.
 void windowSystemWarning(const char* format, va_list args);
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 #include "GameUnderX.h"
+#include "TemporaryFolder.h"
 
 namespace brakkafell::e2e {
 namespace {
@@ -51,6 +54,47 @@ INSTANTIATE_TEST_SUITE_P(Ends, DisplayLostAtThePrompt,
                          testing::Values(PromptCase{"ThenAnAnswer", true},
                                          PromptCase{"ThenTheEndOfInput", false}),
                          [](const auto& each) { return std::string(each.param.name); });
+
+// The window system's line stays one line and holds the whole reason: a
+// display name with a newline in it is escaped, and the server's refusal of
+// a client without its authorisation is the reason, not words of the X
+// library on standard error.
+TEST(GameFaults, ADisplayNameWithANewlineIsEscapedInTheLine) {
+  Game::Options options;
+  options.withDisplay = false;
+  options.arguments = {"-display", "no\nsuch"};
+  Game game(options);
+  EXPECT_EQ(game.waitExit(), 1);
+  EXPECT_EQ(game.out(),
+            controlsScreen() + "Window system error: failed to open display 'no\\x0Asuch'\n");
+  EXPECT_EQ(game.err(), "");
+}
+
+TEST(GameFaults, AnUnauthorisedClientHasTheServersReasonInTheLine) {
+  test::TemporaryFolder folder("auth");
+  ASSERT_TRUE(folder.ok());
+  // A server that wants a cookie the game was never given: one entry of an
+  // authority file (any address and display, the cookie's name, 16 bytes).
+  {
+    std::ofstream file(folder.file("cookie"), std::ios::binary);
+    const std::string name = "MIT-MAGIC-COOKIE-1";
+    file << std::string("\xFF\xFF\0\0\0\0\0", 7) << static_cast<char>(name.size()) << name
+         << std::string("\0\x10", 2) << std::string(16, 'k');
+  }
+  Game::Options options;
+  options.serverArguments = {"-auth", folder.file("cookie")};
+  Game game(options);
+  EXPECT_EQ(game.waitExit(), 1);
+  const std::string out = game.out();
+  const std::string line = out.substr(std::min(out.size(), controlsScreen().size()));
+  EXPECT_EQ(out.substr(0, controlsScreen().size()), controlsScreen());
+  EXPECT_EQ(line.rfind("Window system error: failed to open display ':", 0), 0u) << line;
+  EXPECT_NE(line.find("': Authorization required, but no authorization protocol specified\n"),
+            std::string::npos)
+      << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  EXPECT_EQ(game.err(), "");
+}
 
 TEST(GameFaults, StartedWithoutStandardInputEndsAtThePromptWithStatusTwo) {
   Game::Options options;

@@ -222,7 +222,7 @@ std::vector<std::string> cleanEnvironment() {
   return env;
 }
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& arguments) {
   int numberPipe[2];
   if (::pipe(numberPipe) != 0) {
     return;
@@ -231,6 +231,7 @@ XServer::XServer() {
   const std::string fd = std::to_string(numberPipe[1]);
   std::vector<std::string> argvStrings = {"Xvfb",       "-displayfd", fd,    "-screen", "0",
                                           "640x480x24", "-nolisten",  "tcp", "-noreset"};
+  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = pointers(argvStrings);
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -298,7 +299,7 @@ void Picture::savePpm(const std::string& path) const {
 Game::Game(const Options& options) {
   std::vector<std::string> env = cleanEnvironment();
   if (options.withDisplay) {
-    server_.emplace();
+    server_.emplace(options.serverArguments);
     if (!server_->ok()) {
       return;
     }
@@ -485,6 +486,98 @@ void Game::closeWindow() {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+}
+
+Game::Ending Game::closeWindowAndTimeExit() {
+  const auto start = std::chrono::steady_clock::now();
+  closeWindow();
+  const std::optional<int> status = waitExit(seconds(60));
+  return {status,
+          std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start)};
+}
+
+std::optional<int> Game::closeWindowAndWaitExit() {
+  const Ending ending = closeWindowAndTimeExit();
+  std::cout << "close to exit: " << ending.took.count() << " ms" << std::endl;
+  return ending.status;
+}
+
+Picture Game::settledScreenshot() const {
+  std::this_thread::sleep_for(milliseconds(300));
+  Picture last = screenshot();
+  const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(200));
+    Picture next = screenshot();
+    // A shot the X server could not give (too busy to answer) is empty, and
+    // two of them agree on nothing.
+    if (next.width > 0 && next.width == last.width && next.differences(last) == 0) {
+      return next;
+    }
+    last = std::move(next);
+  }
+  return last;
+}
+
+std::vector<std::uint32_t> Game::windowIcon() const {
+  std::vector<std::uint32_t> items;
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr || window_.empty()) {
+    return items;
+  }
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, std::strtoul(window_.c_str(), nullptr, 10),
+                         XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    items.assign(longs, longs + count);
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  XCloseDisplay(display);
+  return items;
+}
+
+std::optional<WindowPlace> Game::windowPlace() const {
+  if (window_.empty()) {
+    return std::nullopt;
+  }
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr) {
+    return std::nullopt;
+  }
+  const Window window = std::strtoul(window_.c_str(), nullptr, 10);
+  XWindowAttributes attributes;
+  int x = 0;
+  int y = 0;
+  Window child;
+  std::optional<WindowPlace> place;
+  if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+      XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) !=
+          0) {
+    place = WindowPlace{x, y, attributes.width, attributes.height};
+  }
+  XCloseDisplay(display);
+  return place;
+}
+
+void Game::destroyWindow() {
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server_->display().c_str());
+  if (display == nullptr) {
+    return;
+  }
+  XDestroyWindow(display, std::strtoul(window_.c_str(), nullptr, 10));
   XCloseDisplay(display);
 }
 

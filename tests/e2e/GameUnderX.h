@@ -76,7 +76,8 @@ std::vector<std::string> cleanEnvironment();
 // display number it finds itself, so parallel runs never collide.
 class XServer {
  public:
-  XServer();
+  // More arguments for Xvfb (-auth FILE, say).
+  explicit XServer(const std::vector<std::string>& arguments = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -107,6 +108,11 @@ struct Picture {
   void savePpm(const std::string& path) const;
 };
 
+// Where a window lies on the screen and how large it is, in pixels.
+struct WindowPlace {
+  int x, y, width, height;
+};
+
 // One run of the game binary under its own X server, with a pipe for the
 // prompt held open, and the means to press keys, drag and look.
 class Game {
@@ -114,6 +120,8 @@ class Game {
   struct Options {
     bool fixedClock = true;  // time() at 2024-01-01 00:00:01 UTC: one fixed placement
     bool withDisplay = true;
+    // More arguments for the X server.
+    std::vector<std::string> serverArguments;
     // Started from the assets folder, where stone.bmp is; otherwise from the
     // test's own folder, which has no texture.
     bool withTexture = true;
@@ -168,13 +176,36 @@ class Game {
   void drag(const std::vector<std::pair<int, int>>& points);
   // Asks the game to close its window, as a window manager would.
   void closeWindow();
+  // Closes the window and waits for the game to end, as long as a busy
+  // machine needs (a minute): its exit status, or empty if it outlives the
+  // bound, and how long that took.
+  struct Ending {
+    std::optional<int> status;
+    milliseconds took;
+  };
+  Ending closeWindowAndTimeExit();
+  // The same, with the time printed (tools/close-to-exit.sh measures it).
+  std::optional<int> closeWindowAndWaitExit();
   // Ends the X server under the running game, as when a session goes away.
   void stopXServer() { server_.reset(); }
   Picture screenshot() const;
+  // The picture once the input sent has all been drawn: the game is paused
+  // or waiting, so two shots 200 ms apart that agree (and are not empty)
+  // mean it has caught up (on a busy machine that can take seconds). The
+  // last shot if it never settles within a minute.
+  Picture settledScreenshot() const;
   // What xprop says of the game's window for these properties.
   std::string windowProperties(const std::vector<std::string>& names) const;
   // Unmaps the window and maps it again: it is then exposed afresh.
   void remapWindow();
+  // The window's _NET_WM_ICON as 32-bit items: width, height, then each
+  // pixel as ARGB.
+  std::vector<std::uint32_t> windowIcon() const;
+  // The window's place on the screen; empty when it cannot be read.
+  std::optional<WindowPlace> windowPlace() const;
+  // Destroys the window from another client, as a program killing windows
+  // would (not the polite request closeWindow sends).
+  void destroyWindow();
 
  private:
   std::string tool(const std::vector<std::string>& argv) const;

@@ -1,0 +1,111 @@
+#include "game/MemoryShortage.h"
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "shell/ConsoleLine.h"
+
+namespace brakkafell {
+
+namespace {
+
+constexpr std::size_t MB = 1024 * 1024;
+// What a fault must leave free to be no shortage of memory.
+constexpr std::size_t FAULT_ROOM = 256 * MB;
+// What the game takes beyond an open window: its peak came 64 MB above it
+// (the terrain, the first frames, the match), twice that to spare. The
+// driver's threads are started with the window and have taken theirs.
+constexpr std::size_t PLAY_ROOM = 128 * MB;
+
+struct sigaction previousSegv {};
+struct sigaction previousBus {};
+
+// The line, made before it is needed: a signal handler cannot make it.
+char line[128] = "brakkafell: out of memory\n";
+
+void writeAll(const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, left);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    text += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+[[noreturn]] void endOutOfMemory() {
+  if (ConsoleLine::midLine()) {
+    writeAll("\n");
+  }
+  writeAll(line);
+  ::_exit(OUT_OF_MEMORY_STATUS);
+}
+
+bool limited() {
+  rlimit limit{};
+  return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}
+
+// Whether this much address space is still to be had: mapped, untouched,
+// then given back.
+bool room(std::size_t size) {
+  void* probe =
+      ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) {
+    return errno != ENOMEM;
+  }
+  ::munmap(probe, size);
+  return true;
+}
+
+void fault(int signal, siginfo_t* info, void* /*context*/) {
+  if (limited() && !room(FAULT_ROOM)) {
+    endOutOfMemory();
+  }
+  // Not for want of memory: the handler before takes it. A fault of an
+  // instruction comes again as it runs again; a signal sent is sent again.
+  ::sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
+  if (info->si_code <= 0) {
+    ::raise(signal);
+  }
+}
+
+}  // namespace
+
+void endOnMemoryShortage() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    std::snprintf(line, sizeof line,
+                  "brakkafell: out of memory (the address space is limited to %llu MB: ulimit "
+                  "-v)\n",
+                  static_cast<unsigned long long>(limit.rlim_cur / MB));
+  }
+  std::set_new_handler(endOutOfMemory);
+  struct sigaction action {};
+  action.sa_sigaction = fault;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  ::sigaction(SIGSEGV, &action, &previousSegv);
+  ::sigaction(SIGBUS, &action, &previousBus);
+}
+
+void checkMemoryHeadroom() {
+  if (limited() && !room(PLAY_ROOM)) {
+    endOutOfMemory();
+  }
+}
+
+}  // namespace brakkafell
