@@ -124,7 +124,7 @@ TEST(RecordingReader, RefusesARecordingOfOtherRulesNamingTheGameThatPlaysIt) {
 
 // A version of any length the line allows still makes a short refusal.
 TEST(RecordingReader, CutsALongVersionInTheRefusalOfOtherRules) {
-  const std::string version = "1." + std::string(200, 'Z');
+  const std::string version = "1." + std::string(RecordingFormat::MAX_TEXT - 2, 'Z');
   const RecordingReader::Result read =
       RecordingReader::fromText("long.match", "brakkafell-match 2\ngame " + version + "\nrules " +
                                                   std::to_string(MatchRules::CURRENT + 1) + "\n");
