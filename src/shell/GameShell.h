@@ -60,6 +60,8 @@ class GameShell : private MatchControls {
   void motion(int x, int y);
   void tick();
   void windowClosed();
+  // The connection to the display is lost: the game ends right after this.
+  void displayLost();
   // How much of a tick a replay played as fast as it goes may take.
   static constexpr std::chrono::milliseconds FULL_SPEED_SHARE{12};
 
@@ -103,6 +105,8 @@ class GameShell : private MatchControls {
   // One round of a tick: the controllers' ticks, then a step when they let
   // the match go on. Whether a step was taken.
   bool tickRound();
+  // A signal that ends the game came while a match was recorded.
+  [[noreturn]] void endBySignal(int signal);
 
   OrbitCamera view;
   std::unique_ptr<Hud> hud;
@@ -119,6 +123,8 @@ class GameShell : private MatchControls {
   // How many steps the World has taken: an operation on the match happens
   // "at" this count, between that step and the next.
   long long steps = 0;
+  // World::step is under way (a lost display can be noticed inside it).
+  bool inStep = false;
 };
 
 }  // namespace brakkafell
