@@ -12,6 +12,7 @@ set(BRAKKAFELL_LAYERS
   world:terrain,combatants
   computer:world
   replay:world
+  network:replay
   hud:world
   options:computer
   seats:computer,replay

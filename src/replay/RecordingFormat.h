@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "replay/LineShape.h"
 #include "world/MatchOnlooker.h"
 #include "world/MatchOperation.h"
 
@@ -36,26 +37,8 @@ enum class RecordLine {
   InputEnded,   // standard input ended at the prompt (right after prompts)
 };
 
-// One kind of line: its fields, separated by single spaces. A field in
-// capitals stands for a value (VERSION, COUNT, STEP, CHECKSUM, ...); any
-// other stands for itself.
-struct RecordLineShape {
-  static constexpr std::size_t MOST_FIELDS = 4;
-
-  RecordLine line;
-  std::array<std::string_view, MOST_FIELDS> fields;
-
-  static constexpr bool isValue(std::string_view field) {
-    return !field.empty() && field.front() >= 'A' && field.front() <= 'Z';
-  }
-  constexpr std::size_t size() const {
-    std::size_t n = 0;
-    while (n < MOST_FIELDS && !fields[n].empty()) {
-      ++n;
-    }
-    return n;
-  }
-};
+// One kind of line and its fields (LineShape).
+using RecordLineShape = LineShape<RecordLine, 4>;
 
 // An operation and its name in the file.
 struct OperationName {

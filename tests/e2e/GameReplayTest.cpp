@@ -1,13 +1,14 @@
 // Recorded matches with the game binary itself: a match recorded under Xvfb
 // and replayed there, and the refusals that come before any window.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -224,8 +225,17 @@ TEST(RecordedGame, AStepFarAheadIsReachedWithoutWaitingForIt) {
   writeFile(path,
             "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 1704067201\n"
             "op 999999999999 down-power\n");
+  // Waited for, the step would take thirty years: any bound short of that
+  // shows it is not, so the bound is one that a busy machine's slowest run
+  // stays well within (it counts the steps off in seconds of processor time),
+  // and the time taken is printed.
+  const auto start = std::chrono::steady_clock::now();
   Game game(withArguments({"--replay", path}));
-  EXPECT_EQ(game.waitExit(seconds(30)), 4);
+  EXPECT_EQ(game.waitExit(std::chrono::minutes(5)), 4);
+  std::cout
+      << "start to exit: "
+      << std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count()
+      << " ms" << std::endl;
   EXPECT_EQ(game.out(), controlsScreen() + PROMPT +
                             "imageIdx == 261900\n"
                             "brakkafell: the recording ends at step 999999999999, before the "

@@ -493,6 +493,37 @@ void Game::closeWindow() {
   XCloseDisplay(display);
 }
 
+Game::Ending Game::closeWindowAndTimeExit() {
+  const auto start = std::chrono::steady_clock::now();
+  closeWindow();
+  const std::optional<int> status = waitExit(seconds(60));
+  return {status,
+          std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start)};
+}
+
+std::optional<int> Game::closeWindowAndWaitExit() {
+  const Ending ending = closeWindowAndTimeExit();
+  std::cout << "close to exit: " << ending.took.count() << " ms" << std::endl;
+  return ending.status;
+}
+
+Picture Game::settledScreenshot() const {
+  std::this_thread::sleep_for(milliseconds(300));
+  Picture last = screenshot();
+  const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(200));
+    Picture next = screenshot();
+    // A shot the X server could not give (too busy to answer) is empty, and
+    // two of them agree on nothing.
+    if (next.width > 0 && next.width == last.width && next.differences(last) == 0) {
+      return next;
+    }
+    last = std::move(next);
+  }
+  return last;
+}
+
 std::vector<std::uint32_t> Game::windowIcon() const {
   std::vector<std::uint32_t> items;
   XSetErrorHandler(ignoreXError);
