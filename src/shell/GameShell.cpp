@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "hud/FlightMarks.h"
 #include "replay/RecordingReader.h"
 #include "shell/ConsoleInput.h"
 #include "shell/GameGlobals.h"
@@ -104,10 +106,21 @@ void GameShell::playComputerSeats(const ComputerSeats& seats) {
   computerSeats = std::make_unique<ComputerTurns>(seats);
 }
 
-void GameShell::showHud() {
+void GameShell::showHud(bool swapWaitsForRefresh) {
   hud = std::make_unique<Hud>();
   // Game over's lines, cue and status stay as they are; only the end waits.
   World::setExitHandler([](int status) { current().heldExitStatus = status; });
+  // A frame no longer asks for the next: the loop asks when something moved.
+  World::setRedisplayRequest([] {});
+  drawsOnChange = true;
+  frames = FrameSchedule(swapWaitsForRefresh ? FASTEST_REFRESH : STEADY_REFRESH);
+  view.handRates = true;
+}
+
+void GameShell::requestFrame() {
+  if (!drawsOnChange || frames.request(FrameSchedule::Clock::now())) {
+    glutPostRedisplay();
+  }
 }
 
 void GameShell::addSeatController(std::unique_ptr<SeatController> controller) {
@@ -227,10 +240,14 @@ void GameShell::display() const {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
   if (hud) {
+    FlightMarks::draw(*GameWorld);
     hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
   }
   glutSwapBuffers();
+  if (drawsOnChange) {
+    frames.drawn(FrameSchedule::Clock::now());
+  }
 }
 
 void GameShell::perform(MatchOperation operation) {
@@ -252,6 +269,10 @@ void GameShell::perform(MatchOperation operation) {
       break;
   }
   tell([&](MatchOnlooker& onlooker) { onlooker.operationPerformed(steps, operation); });
+  // The computer's and the replay's operations come with no key.
+  if (hud) {
+    requestFrame();
+  }
 }
 
 bool GameShell::hand(const SeatController& from, MatchOperation operation) {
@@ -279,6 +300,11 @@ void GameShell::keyboard(unsigned char key) {
     }
     return;
   }
+  if (hud && key == TurnCamera::TURN_VIEW_KEY) {
+    turnCamera.showTurnView(*GameWorld, TurnCamera::Clock::now(), view);
+    requestFrame();
+    return;
+  }
   for (SeatController* controller : controllers()) {
     const KeyAnswer answer = controller->key(key, again);
     if (!answer.taken) {
@@ -287,18 +313,21 @@ void GameShell::keyboard(unsigned char key) {
     if (answer.operation && !hand(*controller, *answer.operation)) {
       return;
     }
-    glutPostRedisplay();
+    requestFrame();
     return;
   }
   if (!view.key(key)) {
     showHelp();
+  } else {
+    turnCamera.takenByPlayer();
   }
-  glutPostRedisplay();
+  requestFrame();
 }
 
 void GameShell::motion(int x, int y) {
   view.drag(x, y);
-  glutPostRedisplay();
+  turnCamera.takenByPlayer();
+  requestFrame();
 }
 
 void GameShell::tick() {
@@ -329,19 +358,24 @@ void GameShell::tick() {
   }
 }
 
-bool GameShell::tickRound() {
+bool GameShell::tickControllers(SeatController::Clock::time_point now) {
   // Every controller has its tick, whichever holds the match.
   bool mayStep = true;
-  const SeatController::Clock::time_point now = SeatController::Clock::now();
   for (SeatController* controller : controllers()) {
     if (!controller->tick(*GameWorld, now, *this)) {
       mayStep = false;
     }
   }
-  if (!mayStep || !(again || step)) {
+  return mayStep;
+}
+
+bool GameShell::tickRound() {
+  if (!tickControllers(SeatController::Clock::now()) || !(again || step)) {
     return false;
   }
   const int previousPlayer = GameWorld->getCurrentPlayer();
+  const bool wasFlying = GameWorld->isBulletActive();
+  const int tanksLeft = GameWorld->getTanksLeft();
   tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
   inStep = true;
   GameWorld->step();
@@ -349,6 +383,12 @@ bool GameShell::tickRound() {
   ++steps;
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
+  if (wasFlying && !GameWorld->isBulletActive()) {
+    turnCamera.shellLanded(SeatController::Clock::now());
+  }
+  stepMoved = stepMoved || wasFlying || GameWorld->isBulletActive() ||
+              GameWorld->getCurrentPlayer() != previousPlayer ||
+              GameWorld->getTanksLeft() != tanksLeft;
   return true;
 }
 
@@ -372,6 +412,47 @@ void GameShell::displayLost() {
       onlooker.matchStopped(*GameWorld, steps, MatchStop::DisplayLost);
     });
   }
+}
+
+int GameShell::pacedTick() {
+  // The camera's ticks while it moves come at the refresh of the screens
+  // most players have.
+  constexpr int CAMERA_TICK_MS = 16;
+  const SeatController::Clock::time_point now = SeatController::Clock::now();
+  const bool playing = GameWorld && !heldExitStatus;
+  int ticks = 1;
+  if (playing && again) {
+    ticks = pace.stepsAt(now);
+  } else {
+    pace.hold();
+  }
+  if (ticks == 0 && playing) {
+    // No step due: the controllers keep their own time meanwhile.
+    tickControllers(now);
+  }
+  stepMoved = false;
+  for (int i = 0; i < ticks; ++i) {
+    tick();
+  }
+  const bool moved = stepMoved;
+  const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
+  if (drawsOnChange && (moved || cameraMoves)) {
+    requestFrame();
+  } else if (drawsOnChange && frames.due(now)) {
+    glutPostRedisplay();
+  }
+  int wait = pace.millisecondsToNextStep(now);
+  // The computer's seat keeps its pace in wall time, as ever.
+  if (playing && computerDrivesTurn()) {
+    wait = 1;
+  }
+  if (const std::optional<int> frame = frames.millisecondsToWaiting(now)) {
+    wait = std::min(wait, *frame);
+  }
+  if (cameraMoves) {
+    wait = std::min(wait, CAMERA_TICK_MS);
+  }
+  return wait;
 }
 
 void GameShell::windowClosed() {
