@@ -257,9 +257,15 @@ class Parser {
     if (MatchRules::plays(number)) {
       return std::nullopt;
     }
+    // The version is the file's own text: a long one is cut so that the
+    // refusal stays a short line.
+    constexpr std::size_t SHOWN_VERSION = 40;
+    const std::string version = out.gameVersion.size() <= SHOWN_VERSION
+                                    ? out.gameVersion
+                                    : out.gameVersion.substr(0, SHOWN_VERSION) + "...";
     const std::string recorded =
-        "recorded under rules " + std::to_string(number) + " by brakkafell " + out.gameVersion;
-    const std::string replayWith = ": replay it with brakkafell " + out.gameVersion;
+        "recorded under rules " + std::to_string(number) + " by brakkafell " + version;
+    const std::string replayWith = ": replay it with brakkafell " + version;
     if (number == MatchRules::CURRENT) {
       return Fault{lineNumber,
                    recorded + ", and this build's physics are not those of rules " +
