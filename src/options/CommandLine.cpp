@@ -81,7 +81,8 @@ constexpr std::string_view HELP_TEXT =
     "  69  --host cannot listen, or --join cannot reach the host\n"
     "  71  the game ran out of memory (one line says so, with the limit of ulimit -v)\n"
     "  73  the record file cannot be created or written, or is not a regular file\n"
-    "  76  the other machine plays another version, protocol or rules\n";
+    "  76  the other machine plays another version, protocol or rules\n"
+    "  129, 130, 143  a replay of a game that SIGHUP, SIGINT or SIGTERM ended\n";
 
 // One flush per line, as everything the game prints.
 void writeLines(std::string_view text) {
