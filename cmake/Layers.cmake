@@ -6,6 +6,7 @@
 set(BRAKKAFELL_LAYERS
   geometry
   sound
+  pace
   draw:geometry
   terrain:draw
   combatants:draw,sound
@@ -14,9 +15,10 @@ set(BRAKKAFELL_LAYERS
   replay:world
   network:replay
   hud:world
+  camera:world
   options:computer
   seats:computer,replay
-  shell:seats,options,replay,hud
+  shell:seats,options,replay,hud,camera,pace
   window:shell
   game:window)
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/Vector.h"
+#include "hud/PixelSpace.h"
 #include "hud/ShotWatch.h"
 #include "world/MatchOnlooker.h"
 #include "world/World.h"
@@ -40,17 +41,6 @@ struct HudBand {
 struct HudLayout {
   std::vector<HudBand> bands;
   std::vector<HudText> texts;
-};
-
-// Where the marker over the current tank points: at the tank itself when it
-// is in the picture, else from the window's edge the way to it.
-struct HudMarker {
-  double tipX;
-  double tipY;
-  // The way the marker points, a unit vector in window pixels.
-  double dx;
-  double dy;
-  bool atEdge;
 };
 
 // The in-window display: what the console tells, shown over the picture as

@@ -36,7 +36,14 @@ constexpr std::string_view HELP_TEXT =
     "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
-    "                 result in the window (the menu entry starts the game so)\n"
+    "                 result in the window (the menu entry starts the game so);\n"
+    "                 the window then draws only when something moves, the\n"
+    "                 match runs at --pace 60 unless told otherwise, the camera\n"
+    "                 turns to each turn's tank (c brings that view back) and\n"
+    "                 the shell is marked in flight, at the edge when out of view\n"
+    "      --pace STEPS  run the match at STEPS steps a second, 0 to 100000 (a\n"
+    "                 shell's fuse lasts 120 steps); 0, the default without\n"
+    "                 --hud, steps as fast as the window's timer ticks\n"
     "      --record FILE  write the match to FILE as it is played, a line at a time\n"
     "                 (FILE new or a regular file; a name that starts with - is\n"
     "                 written ./-name, here and for --replay)\n"
@@ -65,7 +72,8 @@ constexpr std::string_view HELP_TEXT =
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
     "  71  the game ran out of memory (one line says so, with the limit of ulimit -v)\n"
-    "  73  the record file cannot be created or written, or is not a regular file\n";
+    "  73  the record file cannot be created or written, or is not a regular file\n"
+    "  129, 130, 143  a replay of a game that SIGHUP, SIGINT or SIGTERM ended\n";
 
 // One flush per line, as everything the game prints.
 void writeLines(std::string_view text) {
@@ -118,6 +126,8 @@ const OptionRule OPTIONS[] = {
      [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
     {"--hud", false, false,
      [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
+    {"--pace", true, false,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.pace, v); }},
     {"--record", true, true,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
     {"--replay", true, true,

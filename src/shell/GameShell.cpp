@@ -3,11 +3,15 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <utility>
 
+#include "hud/FlightMarks.h"
 #include "replay/RecordingReader.h"
 #include "shell/ConsoleInput.h"
 #include "shell/GameGlobals.h"
@@ -15,6 +19,35 @@
 #include "shell/Prompt.h"
 
 namespace brakkafell {
+
+namespace {
+
+// A signal that ends the game (TERM, INT, HUP) while a match is recorded:
+// the match's end line is written between two steps, at the next tick, and
+// then the signal ends the game as it would have at once. Before the match
+// there is nothing to end, and the signal ends it at once. Which thread the
+// signal lands on does not matter: the handler only leaves it for the tick.
+std::atomic<int> pendingSignal{0};
+std::atomic<bool> matchRecorded{false};
+
+void signalled(int signal) {
+  if (!matchRecorded.load()) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  pendingSignal.store(signal);
+}
+
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+MatchStop stopBy(int signal) {
+  return signal == SIGTERM  ? MatchStop::Terminated
+         : signal == SIGINT ? MatchStop::Interrupted
+                            : MatchStop::HungUp;
+}
+
+}  // namespace
 
 GameShell& GameShell::current() {
   static GameShell shell;
@@ -50,6 +83,13 @@ std::optional<RecordingProblem> GameShell::recordTo(const std::string& path,
   if (!recording) {
     return problem;
   }
+  for (const int signal : ENDING_SIGNALS) {
+    struct sigaction action {};
+    action.sa_handler = signalled;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+  }
   return std::nullopt;
 }
 
@@ -66,10 +106,21 @@ void GameShell::playComputerSeats(const ComputerSeats& seats) {
   computerSeats = std::make_unique<ComputerTurns>(seats);
 }
 
-void GameShell::showHud() {
+void GameShell::showHud(bool swapWaitsForRefresh) {
   hud = std::make_unique<Hud>();
   // Game over's lines, cue and status stay as they are; only the end waits.
   World::setExitHandler([](int status) { current().heldExitStatus = status; });
+  // A frame no longer asks for the next: the loop asks when something moved.
+  World::setRedisplayRequest([] {});
+  drawsOnChange = true;
+  frames = FrameSchedule(swapWaitsForRefresh ? FASTEST_REFRESH : STEADY_REFRESH);
+  view.handRates = true;
+}
+
+void GameShell::requestFrame() {
+  if (!drawsOnChange || frames.request(FrameSchedule::Clock::now())) {
+    glutPostRedisplay();
+  }
 }
 
 void GameShell::addSeatController(std::unique_ptr<SeatController> controller) {
@@ -170,6 +221,7 @@ void GameShell::read() {
   glutMainLoopEvent();
   GameWorld = std::make_unique<World>(*players);
   tell([&](MatchOnlooker& onlooker) { onlooker.matchBegins(prompts, *GameWorld); });
+  matchRecorded.store(recording != nullptr);
   glutPostRedisplay();
 }
 
@@ -188,10 +240,14 @@ void GameShell::display() const {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
   if (hud) {
+    FlightMarks::draw(*GameWorld);
     hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
   }
   glutSwapBuffers();
+  if (drawsOnChange) {
+    frames.drawn(FrameSchedule::Clock::now());
+  }
 }
 
 void GameShell::perform(MatchOperation operation) {
@@ -213,6 +269,10 @@ void GameShell::perform(MatchOperation operation) {
       break;
   }
   tell([&](MatchOnlooker& onlooker) { onlooker.operationPerformed(steps, operation); });
+  // The computer's and the replay's operations come with no key.
+  if (hud) {
+    requestFrame();
+  }
 }
 
 bool GameShell::hand(const SeatController& from, MatchOperation operation) {
@@ -240,6 +300,11 @@ void GameShell::keyboard(unsigned char key) {
     }
     return;
   }
+  if (hud && key == TurnCamera::TURN_VIEW_KEY) {
+    turnCamera.showTurnView(*GameWorld, TurnCamera::Clock::now(), view);
+    requestFrame();
+    return;
+  }
   for (SeatController* controller : controllers()) {
     const KeyAnswer answer = controller->key(key, again);
     if (!answer.taken) {
@@ -248,21 +313,27 @@ void GameShell::keyboard(unsigned char key) {
     if (answer.operation && !hand(*controller, *answer.operation)) {
       return;
     }
-    glutPostRedisplay();
+    requestFrame();
     return;
   }
   if (!view.key(key)) {
     showHelp();
+  } else {
+    turnCamera.takenByPlayer();
   }
-  glutPostRedisplay();
+  requestFrame();
 }
 
 void GameShell::motion(int x, int y) {
   view.drag(x, y);
-  glutPostRedisplay();
+  turnCamera.takenByPlayer();
+  requestFrame();
 }
 
 void GameShell::tick() {
+  if (const int signal = pendingSignal.exchange(0)) {
+    endBySignal(signal);
+  }
   if (!GameWorld || heldExitStatus) {
     return;
   }
@@ -287,25 +358,101 @@ void GameShell::tick() {
   }
 }
 
-bool GameShell::tickRound() {
+bool GameShell::tickControllers(SeatController::Clock::time_point now) {
   // Every controller has its tick, whichever holds the match.
   bool mayStep = true;
-  const SeatController::Clock::time_point now = SeatController::Clock::now();
   for (SeatController* controller : controllers()) {
     if (!controller->tick(*GameWorld, now, *this)) {
       mayStep = false;
     }
   }
-  if (!mayStep || !(again || step)) {
+  return mayStep;
+}
+
+bool GameShell::tickRound() {
+  if (!tickControllers(SeatController::Clock::now()) || !(again || step)) {
     return false;
   }
   const int previousPlayer = GameWorld->getCurrentPlayer();
+  const bool wasFlying = GameWorld->isBulletActive();
+  const int tanksLeft = GameWorld->getTanksLeft();
   tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
+  inStep = true;
   GameWorld->step();
+  inStep = false;
   ++steps;
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
+  if (wasFlying && !GameWorld->isBulletActive()) {
+    turnCamera.shellLanded(SeatController::Clock::now());
+  }
+  stepMoved = stepMoved || wasFlying || GameWorld->isBulletActive() ||
+              GameWorld->getCurrentPlayer() != previousPlayer ||
+              GameWorld->getTanksLeft() != tanksLeft;
   return true;
+}
+
+void GameShell::endBySignal(int signal) {
+  if (GameWorld) {
+    tell(
+        [&](MatchOnlooker& onlooker) { onlooker.matchStopped(*GameWorld, steps, stopBy(signal)); });
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  // The signal's default action ends the game; should it not, the game
+  // ends with the status a shell would give.
+  std::_Exit(128 + signal);
+}
+
+void GameShell::displayLost() {
+  // In the middle of a step the match is half way between two states: the
+  // file then stops at its last line.
+  if (GameWorld && !inStep) {
+    tell([&](MatchOnlooker& onlooker) {
+      onlooker.matchStopped(*GameWorld, steps, MatchStop::DisplayLost);
+    });
+  }
+}
+
+int GameShell::pacedTick() {
+  // The camera's ticks while it moves come at the refresh of the screens
+  // most players have.
+  constexpr int CAMERA_TICK_MS = 16;
+  const SeatController::Clock::time_point now = SeatController::Clock::now();
+  const bool playing = GameWorld && !heldExitStatus;
+  int ticks = 1;
+  if (playing && again) {
+    ticks = pace.stepsAt(now);
+  } else {
+    pace.hold();
+  }
+  if (ticks == 0 && playing) {
+    // No step due: the controllers keep their own time meanwhile.
+    tickControllers(now);
+  }
+  stepMoved = false;
+  for (int i = 0; i < ticks; ++i) {
+    tick();
+  }
+  const bool moved = stepMoved;
+  const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
+  if (drawsOnChange && (moved || cameraMoves)) {
+    requestFrame();
+  } else if (drawsOnChange && frames.due(now)) {
+    glutPostRedisplay();
+  }
+  int wait = pace.millisecondsToNextStep(now);
+  // The computer's seat keeps its pace in wall time, as ever.
+  if (playing && computerDrivesTurn()) {
+    wait = 1;
+  }
+  if (const std::optional<int> frame = frames.millisecondsToWaiting(now)) {
+    wait = std::min(wait, *frame);
+  }
+  if (cameraMoves) {
+    wait = std::min(wait, CAMERA_TICK_MS);
+  }
+  return wait;
 }
 
 void GameShell::windowClosed() {

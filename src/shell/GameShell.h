@@ -8,6 +8,8 @@
 
 #include "hud/Hud.h"
 #include "options/CommandLine.h"
+#include "pace/FrameSchedule.h"
+#include "pace/StepPace.h"
 #include "replay/RecordingProblem.h"
 #include "seats/ComputerTurns.h"
 #include "seats/KeyboardSeats.h"
@@ -15,6 +17,7 @@
 #include "seats/ReplaySeats.h"
 #include "shell/OrbitCamera.h"
 #include "shell/RecordingOnlooker.h"
+#include "shell/TurnCamera.h"
 #include "world/MatchOnlooker.h"
 
 namespace brakkafell {
@@ -47,7 +50,17 @@ class GameShell : private MatchControls {
   // ends the game while the window is open; at game over the finished match
   // stays in the window until a key or the window's closing ends the game,
   // with game over's status.
-  void showHud();
+  // The window then also draws only when what it shows changes (a key, a
+  // drag, the camera, the shell in flight, the turn), at most once every
+  // STEADY_REFRESH, or FASTEST_REFRESH when its buffer swaps wait for the
+  // display's refresh themselves; and the camera serves the turn.
+  void showHud(bool swapWaitsForRefresh = false);
+  static constexpr std::chrono::microseconds STEADY_REFRESH{16667};
+  static constexpr std::chrono::microseconds FASTEST_REFRESH{4167};
+  // The pace of the match (--pace), in steps a second of real time; at
+  // start (and at 0) one step every tick, as fast as the timer delivers them.
+  void setPace(int stepsPerSecond) { pace = StepPace(stepsPerSecond); }
+  int stepsPerSecond() const { return pace.stepsPerSecond(); }
   // One more controller, before the keyboard (which drives every seat no
   // other controller does), and one more onlooker, told after the others.
   void addSeatController(std::unique_ptr<SeatController> controller);
@@ -60,6 +73,17 @@ class GameShell : private MatchControls {
   void motion(int x, int y);
   void tick();
   void windowClosed();
+  // The connection to the display is lost: the game ends right after this.
+  void displayLost();
+  // The ticks keep a pace, or the window draws only on change: then the
+  // timer is served by pacedTick instead of tick.
+  bool paced() const {
+    return pace.stepsPerSecond() != StepPace::AS_FAST_AS_TICKS || drawsOnChange;
+  }
+  // The steps due by now, several when the ticks come slower than the pace;
+  // while paused or held, the tick without a step. Returns the milliseconds
+  // until the next tick is worth serving.
+  int pacedTick();
   // How much of a tick a replay played as fast as it goes may take.
   static constexpr std::chrono::milliseconds FULL_SPEED_SHARE{12};
 
@@ -100,11 +124,26 @@ class GameShell : private MatchControls {
   template <typename Moment>
   void tell(Moment moment) const;
   const SeatController& driverOf(int seat) const;
+  // Every controller's tick; false when one holds the match.
+  bool tickControllers(SeatController::Clock::time_point now);
   // One round of a tick: the controllers' ticks, then a step when they let
   // the match go on. Whether a step was taken.
   bool tickRound();
+  // A signal that ends the game came while a match was recorded.
+  [[noreturn]] void endBySignal(int signal);
+  // Something the window shows changed: a redisplay, at once or, when the
+  // window draws only on change, as soon as its refresh allows.
+  void requestFrame();
 
   OrbitCamera view;
+  TurnCamera turnCamera;
+  StepPace pace{StepPace::AS_FAST_AS_TICKS};
+  bool drawsOnChange = false;
+  // A step since the last look moved what the window shows (the shell in
+  // flight, the turn, a tank).
+  bool stepMoved = false;
+  // When the window last drew, kept by the drawing itself.
+  mutable FrameSchedule frames{FrameSchedule::Clock::duration::zero()};
   std::unique_ptr<Hud> hud;
   std::unique_ptr<RecordingOnlooker> recording;
   std::unique_ptr<ReplaySeats> playback;
@@ -119,6 +158,8 @@ class GameShell : private MatchControls {
   // How many steps the World has taken: an operation on the match happens
   // "at" this count, between that step and the next.
   long long steps = 0;
+  // World::step is under way (a lost display can be noticed inside it).
+  bool inStep = false;
 };
 
 }  // namespace brakkafell

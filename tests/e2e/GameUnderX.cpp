@@ -220,6 +220,10 @@ void Child::kill() {
   }
 }
 
+void Child::signal(int number) {
+  ::kill(pid_, number);
+}
+
 std::vector<std::string> cleanEnvironment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -227,7 +231,8 @@ std::vector<std::string> cleanEnvironment() {
     if (startsWith(entry, "DISPLAY=") || startsWith(entry, "XAUTHORITY=") ||
         startsWith(entry, "ASAN_OPTIONS=") || startsWith(entry, "LSAN_OPTIONS=") ||
         startsWith(entry, "UBSAN_OPTIONS=") || startsWith(entry, "LD_PRELOAD=") ||
-        startsWith(entry, "FAKETIME") || startsWith(entry, "BRAKKAFELL_X_SERVER_PID=")) {
+        startsWith(entry, "FAKETIME") || startsWith(entry, "BRAKKAFELL_X_SERVER_PID=") ||
+        startsWith(entry, "BRAKKAFELL_SWAP_HZ=") || startsWith(entry, "BRAKKAFELL_SWAP_COUNT=")) {
       continue;
     }
     env.push_back(entry);
@@ -349,6 +354,13 @@ Game::Game(const Options& options) {
   if (options.displayLostAtGlxStart && server_) {
     preload += std::string(preload.empty() ? "" : ":") + BRAKKAFELL_DISPLAY_LOSS_AT_GLX_START;
     env.push_back("BRAKKAFELL_X_SERVER_PID=" + std::to_string(server_->pid()));
+  }
+  if (options.swapHz > 0) {
+    preload += std::string(preload.empty() ? "" : ":") + BRAKKAFELL_SWAP_PACING;
+    env.push_back("BRAKKAFELL_SWAP_HZ=" + std::to_string(options.swapHz));
+    if (!options.swapCountFile.empty()) {
+      env.push_back("BRAKKAFELL_SWAP_COUNT=" + options.swapCountFile);
+    }
   }
   if (!preload.empty()) {
     env.push_back("LD_PRELOAD=" + preload);

@@ -54,6 +54,8 @@ class Child {
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
   void kill();
+  // Sends the signal to the program alone.
+  void signal(int number);
 
  private:
   void collect(int fd, std::string& into);
@@ -143,6 +145,11 @@ class Game {
     bool displayLostAtGlxStart = false;
     // Standard input from a file, standard streams closed.
     Child::Streams streams;
+    // Each buffer swap waits for the next refresh of a display at this rate
+    // (tests/support/SwapPacing.c); 0: swaps as Xvfb does them, at once.
+    int swapHz = 0;
+    // With swap pacing, the file the number of swaps so far is written to.
+    std::string swapCountFile;
   };
 
   Game() : Game(Options{}) {}
