@@ -18,7 +18,7 @@ set(BRAKKAFELL_LAYERS
   hud:world,text
   camera:world
   options:computer
-  seats:computer,replay
+  seats:computer,replay,network
   shell:seats,options,replay,hud,camera,pace
   window:shell
   game:window)

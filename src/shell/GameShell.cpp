@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -22,6 +24,31 @@ namespace {
 
 constexpr unsigned char ENTER = '\r';
 constexpr unsigned char ESCAPE = 27;
+
+// A signal that ends the game (TERM, INT, HUP) while a match is recorded:
+// the match's end line is written between two steps, at the next tick, and
+// then the signal ends the game as it would have at once. Before the match
+// there is nothing to end, and the signal ends it at once. Which thread the
+// signal lands on does not matter: the handler only leaves it for the tick.
+std::atomic<int> pendingSignal{0};
+std::atomic<bool> matchRecorded{false};
+
+void signalled(int signal) {
+  if (!matchRecorded.load()) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  pendingSignal.store(signal);
+}
+
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+MatchStop stopBy(int signal) {
+  return signal == SIGTERM  ? MatchStop::Terminated
+         : signal == SIGINT ? MatchStop::Interrupted
+                            : MatchStop::HungUp;
+}
 
 }  // namespace
 
@@ -43,11 +70,38 @@ std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
         usageRefusal("--computer cannot be given with --replay (the recording has its seats)"),
         USAGE_STATUS};
   }
+  if (options.host || options.join) {
+    if (std::optional<RecordingProblem> refused = playAcrossMachines(options)) {
+      return refused;
+    }
+  }
   if (options.record) {
     return recordTo(*options.record, options.computer);
   }
   if (options.replay) {
     return replayFrom(*options.replay);
+  }
+  return std::nullopt;
+}
+
+std::optional<RecordingProblem> GameShell::playAcrossMachines(const GameOptions& options) {
+  if (options.host && options.join) {
+    return RecordingProblem{usageRefusal("--host and --join cannot be given together"),
+                            USAGE_STATUS};
+  }
+  if (options.replay) {
+    return RecordingProblem{usageRefusal("--replay cannot be given with --host or --join"),
+                            USAGE_STATUS};
+  }
+  if (options.join && options.computer) {
+    return RecordingProblem{usageRefusal("--computer is given on the host, not with --join"),
+                            USAGE_STATUS};
+  }
+  RecordingProblem problem;
+  network = options.host ? NetworkSeats::host(*options.host, options.computerSeats, problem)
+                         : NetworkSeats::join(*options.join, problem);
+  if (!network) {
+    return problem;
   }
   return std::nullopt;
 }
@@ -58,6 +112,13 @@ std::optional<RecordingProblem> GameShell::recordTo(const std::string& path,
   recording = RecordingOnlooker::create(path, computer, problem);
   if (!recording) {
     return problem;
+  }
+  for (const int signal : ENDING_SIGNALS) {
+    struct sigaction action {};
+    action.sa_handler = signalled;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
   }
   return std::nullopt;
 }
@@ -107,7 +168,8 @@ void GameShell::addOnlooker(std::unique_ptr<MatchOnlooker> onlooker) {
 std::vector<SeatController*> GameShell::controllers() const {
   std::vector<SeatController*> all;
   for (SeatController* controller : {static_cast<SeatController*>(playback.get()),
-                                     static_cast<SeatController*>(computerSeats.get())}) {
+                                     static_cast<SeatController*>(computerSeats.get()),
+                                     static_cast<SeatController*>(network.get())}) {
     if (controller != nullptr) {
       all.push_back(controller);
     }
@@ -123,7 +185,7 @@ template <typename Moment>
 void GameShell::tell(Moment moment) const {
   for (MatchOnlooker* onlooker :
        {static_cast<MatchOnlooker*>(hud.get()), static_cast<MatchOnlooker*>(recording.get()),
-        static_cast<MatchOnlooker*>(playback.get())}) {
+        static_cast<MatchOnlooker*>(playback.get()), static_cast<MatchOnlooker*>(network.get())}) {
     if (onlooker != nullptr) {
       moment(*onlooker);
     }
@@ -162,13 +224,19 @@ void GameShell::read() {
       continue;
     }
     std::istringstream in(answers->typed);
-    const std::optional<int> players = askNumberOfPlayers(in, std::cout);
+    int prompts = 0;
+    const std::optional<int> players = askNumberOfPlayers(in, std::cout, &prompts);
     std::cout << std::flush;
     if (!players) {
       std::exit(END_OF_INPUT_STATUS);
     }
     glutMainLoopEvent();
     GameWorld = std::make_unique<World>(*players, answers->placementSeed);
+    // A joiner's match begins as the host's did: its recording has the
+    // host's answers and seed (a replay's onlookers know them already).
+    if (network) {
+      tell([&](MatchOnlooker& onlooker) { onlooker.matchBegins(prompts, *GameWorld); });
+    }
     glutPostRedisplay();
     return;
   }
@@ -194,6 +262,7 @@ void GameShell::read() {
   glutMainLoopEvent();
   GameWorld = std::make_unique<World>(*players);
   tell([&](MatchOnlooker& onlooker) { onlooker.matchBegins(prompts, *GameWorld); });
+  matchRecorded.store(recording != nullptr);
   glutPostRedisplay();
 }
 
@@ -344,6 +413,9 @@ void GameShell::motion(int x, int y) {
 }
 
 void GameShell::tick() {
+  if (const int signal = pendingSignal.exchange(0)) {
+    endBySignal(signal);
+  }
   if (!GameWorld || heldExitStatus) {
     return;
   }
@@ -387,7 +459,9 @@ bool GameShell::tickRound() {
   const bool wasFlying = GameWorld->isBulletActive();
   const int tanksLeft = GameWorld->getTanksLeft();
   tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
+  inStep = true;
   GameWorld->step();
+  inStep = false;
   ++steps;
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
@@ -398,6 +472,28 @@ bool GameShell::tickRound() {
               GameWorld->getCurrentPlayer() != previousPlayer ||
               GameWorld->getTanksLeft() != tanksLeft;
   return true;
+}
+
+void GameShell::endBySignal(int signal) {
+  if (GameWorld) {
+    tell(
+        [&](MatchOnlooker& onlooker) { onlooker.matchStopped(*GameWorld, steps, stopBy(signal)); });
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  // The signal's default action ends the game; should it not, the game
+  // ends with the status a shell would give.
+  std::_Exit(128 + signal);
+}
+
+void GameShell::displayLost() {
+  // In the middle of a step the match is half way between two states: the
+  // file then stops at its last line.
+  if (GameWorld && !inStep) {
+    tell([&](MatchOnlooker& onlooker) {
+      onlooker.matchStopped(*GameWorld, steps, MatchStop::DisplayLost);
+    });
+  }
 }
 
 int GameShell::pacedTick() {

@@ -14,6 +14,7 @@
 #include "seats/ComputerTurns.h"
 #include "seats/KeyboardSeats.h"
 #include "seats/MatchControls.h"
+#include "seats/NetworkSeats.h"
 #include "seats/ReplaySeats.h"
 #include "shell/OrbitCamera.h"
 #include "shell/RecordingOnlooker.h"
@@ -44,6 +45,9 @@ class GameShell : private MatchControls {
   std::optional<RecordingProblem> recordTo(const std::string& path,
                                            const std::optional<std::string>& computer);
   std::optional<RecordingProblem> replayFrom(const std::string& path);
+  // --host or --join: the other machine reached and greeted before the
+  // window opens.
+  std::optional<RecordingProblem> playAcrossMachines(const GameOptions& options);
   void playComputerSeats(const ComputerSeats& seats);
   // Turns the in-window display on. The window then answers the prompt too
   // (the keys 2..8 typed into it), and the end of standard input no longer
@@ -73,6 +77,8 @@ class GameShell : private MatchControls {
   void motion(int x, int y);
   void tick();
   void windowClosed();
+  // The connection to the display is lost: the game ends right after this.
+  void displayLost();
   // The ticks keep a pace, or the window draws only on change: then the
   // timer is served by pacedTick instead of tick.
   bool paced() const {
@@ -133,6 +139,8 @@ class GameShell : private MatchControls {
   // One round of a tick: the controllers' ticks, then a step when they let
   // the match go on. Whether a step was taken.
   bool tickRound();
+  // A signal that ends the game came while a match was recorded.
+  [[noreturn]] void endBySignal(int signal);
   // Something the window shows changed: a redisplay, at once or, when the
   // window draws only on change, as soon as its refresh allows.
   void requestFrame();
@@ -150,6 +158,7 @@ class GameShell : private MatchControls {
   std::unique_ptr<RecordingOnlooker> recording;
   std::unique_ptr<ReplaySeats> playback;
   std::unique_ptr<ComputerTurns> computerSeats;
+  std::unique_ptr<NetworkSeats> network;
   std::vector<std::unique_ptr<SeatController>> addedControllers;
   std::vector<std::unique_ptr<MatchOnlooker>> addedOnlookers;
   std::unique_ptr<KeyboardSeats> people = std::make_unique<KeyboardSeats>();
@@ -160,6 +169,8 @@ class GameShell : private MatchControls {
   // How many steps the World has taken: an operation on the match happens
   // "at" this count, between that step and the next.
   long long steps = 0;
+  // World::step is under way (a lost display can be noticed inside it).
+  bool inStep = false;
 };
 
 }  // namespace brakkafell
