@@ -135,8 +135,10 @@ class HudMatch : public testing::Test {
 
 TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   const Picture start = settled(shown_);
-  // Red's turn, in Red's colour, at the top left.
+  // Red's turn, in Red's colour, at the top left; paused, "Paused." in white
+  // at the top right.
   EXPECT_GT(count(start, Rgb{255, 0, 0}, 0, 0, 0, 160, 30), 20);
+  EXPECT_GT(count(start, WHITE, 0, 300, 0, 400, 30), 10);
 
   // The aim: 24 steps down towards the horizon, less power, two steps round.
   std::vector<std::string> aim(24, "8");
@@ -160,6 +162,8 @@ TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   // Green's turn in Green's colour; the outcome in white below it; Red's
   // faint trail from its tank to where the shell landed.
   EXPECT_GT(count(shot, GREEN, 0, 0, 0, 200, 30), 20);
+  // Running again: nothing written at the top right.
+  EXPECT_EQ(count(shot, WHITE, 0, 300, 0, 400, 30), 0);
   EXPECT_GT(count(shot, WHITE, 0, 0, 30, 100, 50), 10);
   EXPECT_GT(redderThan(shot, settled(plain_)), 60);
 

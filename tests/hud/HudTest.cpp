@@ -487,6 +487,45 @@ TEST_F(HudPicture, TheTrailEndsOnItsLandingPointDrawnSevenPixelsWide) {
     EXPECT_LE(std::abs(p.x - landing.x), 4);
     EXPECT_LE(std::abs(p.y - landing.y), 4);
   }
+  // The trail itself, fainter (0.45 over black), reaching the point.
+  const std::vector<Pixel> faint = pixelsOf(gl, 115, 0, 0, 3);
+  EXPECT_GT(faint.size(), 10u);
+  EXPECT_TRUE(std::any_of(faint.begin(), faint.end(), [&landing](const Pixel& p) {
+    return std::abs(p.x - landing.x) <= 6 && std::abs(p.y - landing.y) <= 6;
+  }));
+}
+
+// Behind the eye, a tank's projection comes out mirrored: the marker must
+// point the way to it all the same, here down and back.
+TEST_F(HudPicture, TheMarkerPointsTheWayToATankBehindTheEye) {
+  std::unique_ptr<World> world = WorldProbe::newSeeded(2, SEED);
+  const Vector red = world->getTank(0).getLoc();
+  const Vector eye = red + Vector(0, 3, -1);
+  look(eye, eye + Vector(0, 0, -10));
+  const std::optional<HudMarker> marker = hud.marker(*world);
+  ASSERT_TRUE(marker);
+  EXPECT_TRUE(marker->atEdge);
+  EXPECT_LT(marker->dy, 0);
+  draw(*world);
+  const std::vector<Pixel> marked = pixelsOf(gl, 255, 0, 0);
+  ASSERT_GT(marked.size(), 40u);
+  for (const Pixel& p : marked) {
+    EXPECT_LE(p.y, Hud::EDGE_INSET + 3 * Hud::MARKER_SIZE);
+  }
+}
+
+// A tank that destroyed itself gets no marker while its turn ends.
+TEST_F(HudPicture, NoMarkerOverADestroyedTank) {
+  std::unique_ptr<World> world = WorldProbe::newSeeded(2, SEED);
+  dropOn(*world, 0);
+  flyOut(*world, hud);
+  ASSERT_FALSE(world->getTank(0).isAlive());
+  ASSERT_EQ(world->getCurrentPlayer(), 0);
+  EXPECT_FALSE(hud.marker(*world));
+  const Vector red = world->getTank(0).getLoc();
+  look(red + Vector(4, 3, 4), red);
+  draw(*world);
+  EXPECT_TRUE(pixelsOf(gl, 255, 0, 0).empty());
 }
 
 // The bands darken what lies under them: the top one and the bottom one.
