@@ -179,6 +179,8 @@ TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   // Red's win in Red's colour on the dark panel, the kills below it.
   EXPECT_GT(count(over, Rgb{255, 0, 0}, 0, 40, 120, 360, 280), 40);
   EXPECT_GT(count(over, GREEN, 0, 40, 120, 360, 280), 20);
+  // Held: the hint how to end, in white on the panel.
+  EXPECT_GT(count(over, WHITE, 0, 40, 120, 360, 280), 20);
   shown_.keys({"x"});
   EXPECT_EQ(shown_.waitExit(), 1);
 
