@@ -6,16 +6,19 @@
 set(BRAKKAFELL_LAYERS
   geometry
   sound
+  pace
   draw:geometry
   terrain:draw
   combatants:draw,sound
   world:terrain,combatants
   computer:world
   replay:world
+  network:replay
   hud:world
+  camera:world
   options:computer
   seats:computer,replay
-  shell:seats,options,replay,hud
+  shell:seats,options,replay,hud,camera,pace
   window:shell
   game:window)
 

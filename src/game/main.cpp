@@ -7,6 +7,7 @@
 #include "game/MemoryShortage.h"
 #include "game/StandardStreams.h"
 #include "options/CommandLine.h"
+#include "pace/StepPace.h"
 #include "shell/ConsoleLine.h"
 #include "shell/GameLoop.h"
 #include "shell/GameShell.h"
@@ -32,6 +33,16 @@ int main(int argc, char** argv) {
     return brakkafell::USAGE_STATUS;
   }
   brakkafell::GameShell& shell = brakkafell::GameShell::current();
+  // With the display on the match keeps a steady pace unless told otherwise.
+  int pace = options.hud ? brakkafell::StepPace::STEADY : brakkafell::StepPace::AS_FAST_AS_TICKS;
+  if (options.pace) {
+    if (const std::optional<std::string> refusal =
+            brakkafell::StepPace::parse(*options.pace, pace)) {
+      std::cout << brakkafell::usageRefusal(*refusal) << std::endl;
+      return brakkafell::USAGE_STATUS;
+    }
+  }
+  shell.setPace(pace);
   if (const auto problem = shell.open(options)) {
     std::cout << problem->line << std::endl;
     return problem->status;
@@ -44,7 +55,7 @@ int main(int argc, char** argv) {
   brakkafell::openGameWindow(&argc, argv);
   brakkafell::checkMemoryHeadroom();
   if (options.hud) {
-    shell.showHud();
+    shell.showHud(brakkafell::askSwapToWaitForRefresh());
   }
   if (options.hud || options.record) {
     glutCloseFunc(brakkafell::windowClosed);

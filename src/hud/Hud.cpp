@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hud/HudText.h"
+#include "hud/PixelSpace.h"
 
 namespace brakkafell {
 
@@ -25,30 +26,6 @@ Viewport viewport() {
   std::array<GLint, 4> v{};
   glGetIntegerv(GL_VIEWPORT, v.data());
   return Viewport{v[2], v[3]};
-}
-
-// Window pixels, origin at the bottom left, nothing depth tested, until the
-// next endPixels.
-void beginPixels() {
-  const Viewport v = viewport();
-  glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(0.0, v.width, 0.0, v.height, -1.0, 1.0);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-}
-
-void endPixels() {
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  glPopAttrib();
 }
 
 void color(const Vector& c) {
@@ -122,7 +99,12 @@ HudLayout Hud::matchLayout(const World& world, bool paused, bool held, int width
   const int top = height - MARGIN - 12;
   const bool outcome = !watch.outcome().empty();
   layout.bands.push_back(HudBand{0, top - (outcome ? LINE_HEIGHT + 10 : 6), width, height});
-  layout.bands.push_back(HudBand{0, 0, width, MARGIN + LINE_HEIGHT});
+  const int bottomLines = 1 + static_cast<int>(watching.size());
+  layout.bands.push_back(HudBand{0, 0, width, MARGIN + bottomLines * LINE_HEIGHT});
+  for (std::size_t i = 0; i < watching.size(); ++i) {
+    layout.texts.push_back(
+        textAt(MARGIN, MARGIN + static_cast<int>(i + 1) * LINE_HEIGHT, watching[i], WHITE, false));
+  }
   if (world.getTanksLeft() > 1) {
     layout.texts.push_back(
         textAt(MARGIN, top, turnText(world), world.getTank(seat).getColor(), true));
@@ -205,49 +187,7 @@ std::optional<HudMarker> Hud::marker(const World& world) const {
   if (!tank.isAlive()) {
     return std::nullopt;
   }
-  std::array<GLdouble, 16> modelview{};
-  std::array<GLdouble, 16> projection{};
-  std::array<GLint, 4> view{};
-  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
-  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
-  glGetIntegerv(GL_VIEWPORT, view.data());
-  const Vector at = tank.getLoc() + Vector(0.0, MARKER_LIFT, 0.0);
-  GLdouble x = 0;
-  GLdouble y = 0;
-  GLdouble z = 0;
-  if (gluProject(at.x, at.y, at.z, modelview.data(), projection.data(), view.data(), &x, &y, &z) ==
-      GL_FALSE) {
-    return std::nullopt;
-  }
-  // Whether the point lies in front of the eye: its depth in eye space.
-  const double eyeZ =
-      modelview[2] * at.x + modelview[6] * at.y + modelview[10] * at.z + modelview[14];
-  const bool inFront = eyeZ < 0;
-  const double width = view[2];
-  const double height = view[3];
-  if (inFront && x >= 0 && x < width && y >= 0 && y < height) {
-    return HudMarker{x, y, 0.0, -1.0, false};
-  }
-  // Behind the eye the projection comes out mirrored through the centre.
-  double dx = x - width / 2;
-  double dy = y - height / 2;
-  if (!inFront) {
-    dx = -dx;
-    dy = -dy;
-  }
-  const double length = std::hypot(dx, dy);
-  if (length > 0) {
-    dx /= length;
-    dy /= length;
-  } else {
-    dy = -1;
-  }
-  // Where the ray from the centre meets the inset edge.
-  const double reachX = dx != 0 ? (width / 2 - EDGE_INSET) / std::abs(dx) : 1e9;
-  const double reachY = dy != 0 ? (height / 2 - EDGE_INSET) / std::abs(dy) : 1e9;
-  const double reach = std::max(0.0, std::min(reachX, reachY));
-  const double s = MARKER_SIZE;
-  return HudMarker{width / 2 + dx * reach + dx * s, height / 2 + dy * reach + dy * s, dx, dy, true};
+  return markerTowards(tank.getLoc() + Vector(0.0, MARKER_LIFT, 0.0), EDGE_INSET, MARKER_SIZE);
 }
 
 // A triangle in the seat's colour, its tip at the marker's place.

@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/Vector.h"
+#include "hud/PixelSpace.h"
 #include "hud/ShotWatch.h"
 #include "world/MatchOnlooker.h"
 #include "world/World.h"
@@ -39,17 +41,6 @@ struct HudBand {
 struct HudLayout {
   std::vector<HudBand> bands;
   std::vector<HudText> texts;
-};
-
-// Where the marker over the current tank points: at the tank itself when it
-// is in the picture, else from the window's edge the way to it.
-struct HudMarker {
-  double tipX;
-  double tipY;
-  // The way the marker points, a unit vector in window pixels.
-  double dx;
-  double dy;
-  bool atEdge;
 };
 
 // The in-window display: what the console tells, shown over the picture as
@@ -94,6 +85,9 @@ class Hud : public MatchOnlooker {
   // the last outcome, "Paused." and, once one tank is left, the result.
   // held: the game waits for a key or the window's closing to end.
   void drawMatch(const World& world, bool paused, bool held) const;
+  // Lines about the match being watched (a replay's speed, turn and keys),
+  // over the aim, the first lowest.
+  void showWatching(std::vector<std::string> lines) { watching = std::move(lines); }
 
  private:
   void drawTrails(const World& world) const;
@@ -101,6 +95,7 @@ class Hud : public MatchOnlooker {
   void addResult(const World& world, bool held, int width, int height, HudLayout& layout) const;
 
   ShotWatch watch;
+  std::vector<std::string> watching;
 };
 
 }  // namespace brakkafell

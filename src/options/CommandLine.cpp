@@ -36,12 +36,23 @@ constexpr std::string_view HELP_TEXT =
     "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
-    "                 result in the window (the menu entry starts the game so)\n"
+    "                 result in the window (the menu entry starts the game so);\n"
+    "                 the window then draws only when something moves, the\n"
+    "                 match runs at --pace 60 unless told otherwise, the camera\n"
+    "                 turns to each turn's tank (c brings that view back) and\n"
+    "                 the shell is marked in flight, at the edge when out of view\n"
+    "      --pace STEPS  run the match at STEPS steps a second, 0 to 100000 (a\n"
+    "                 shell's fuse lasts 120 steps); 0, the default without\n"
+    "                 --hud, steps as fast as the window's timer ticks\n"
     "      --record FILE  write the match to FILE as it is played, a line at a time\n"
     "                 (FILE new or a regular file; a name that starts with - is\n"
     "                 written ./-name, here and for --replay)\n"
     "      --replay FILE  play the match recorded in FILE back in the window; p holds\n"
-    "                 and releases it, . plays one step, the camera works as ever\n"
+    "                 and releases it, . plays one step, + and - play faster (up to\n"
+    "                 32 times, then as fast as the machine goes) and slower, n\n"
+    "                 plays on to the next turn, a number and Enter to that turn,\n"
+    "                 e to the end; the console shows what the recorded game's did,\n"
+    "                 whatever the speed; the camera works as ever\n"
     "      --version  output version information and exit\n"
     "\n"
     "Any other argument goes to GLUT, for example:\n"
@@ -114,6 +125,8 @@ const OptionRule OPTIONS[] = {
      [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
     {"--hud", false, false,
      [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
+    {"--pace", true, false,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.pace, v); }},
     {"--record", true, true,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
     {"--replay", true, true,

@@ -18,6 +18,7 @@ struct GameOptions {
   std::optional<std::string> computer;  // --computer SEAT[:LEVEL][,...], as given
   ComputerSeats computerSeats;          // the seats it names
   bool hud = false;                     // --hud
+  std::optional<std::string> pace;      // --pace STEPS
   std::optional<std::string> record;    // --record FILE
   std::optional<std::string> replay;    // --replay FILE
 };

@@ -11,7 +11,13 @@ namespace brakkafell {
 
 using Kind = RecordedEvent::Kind;
 
-MatchPlayback::MatchPlayback(Recording recording) : played(std::move(recording)) {}
+MatchPlayback::MatchPlayback(Recording recording) : played(std::move(recording)) {
+  for (const RecordedEvent& event : played.events) {
+    if (event.kind == Kind::Turn) {
+      ++recordedTurns;
+    }
+  }
+}
 
 const RecordedEvent* MatchPlayback::next() const {
   return position < played.events.size() ? &played.events[position] : nullptr;

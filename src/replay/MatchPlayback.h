@@ -31,6 +31,10 @@ class MatchPlayback {
                                             int previousPlayer);
   // The window was closed here in the recorded run: the state must agree.
   std::optional<RecordingProblem> closed(const World& world, const RecordedEvent& event) const;
+  // How many turns have passed so far in the replay, and in the whole
+  // recording.
+  long long turnsPlayed() const { return turns; }
+  long long turnsRecorded() const { return recordedTurns; }
   // The step count of the next recorded line, if any is left.
   std::optional<long long> nextStep() const;
   // Everything recorded has been played but not the match's end: the
@@ -44,6 +48,7 @@ class MatchPlayback {
   Recording played;
   std::size_t position = 0;
   long long turns = 0;
+  long long recordedTurns = 0;
 };
 
 }  // namespace brakkafell

@@ -18,21 +18,7 @@ static_assert(inOrder(), "RecordingFormat::LINES is indexed by RecordLine");
 }  // namespace
 
 std::string RecordingFormat::line(RecordLine kind, std::initializer_list<std::string_view> values) {
-  const RecordLineShape& lineShape = shape(kind);
-  std::string text;
-  const std::string_view* value = values.begin();
-  for (std::size_t i = 0; i < lineShape.size(); ++i) {
-    if (i > 0) {
-      text += ' ';
-    }
-    const std::string_view field = lineShape.fields[i];
-    if (RecordLineShape::isValue(field) && value != values.end()) {
-      text += *value++;
-    } else {
-      text += field;
-    }
-  }
-  return text;
+  return shape(kind).write(values);
 }
 
 bool RecordingFormat::shaped(RecordLine kind, const std::vector<std::string_view>& fields) {

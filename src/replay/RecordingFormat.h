@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "replay/LineShape.h"
 #include "world/MatchOperation.h"
 
 namespace brakkafell {
@@ -30,26 +31,8 @@ enum class RecordLine {
   InputEnded,  // standard input ended at the prompt (right after prompts)
 };
 
-// One kind of line: its fields, separated by single spaces. A field in
-// capitals stands for a value (VERSION, COUNT, STEP, CHECKSUM, ...); any
-// other stands for itself.
-struct RecordLineShape {
-  static constexpr std::size_t MOST_FIELDS = 4;
-
-  RecordLine line;
-  std::array<std::string_view, MOST_FIELDS> fields;
-
-  static constexpr bool isValue(std::string_view field) {
-    return !field.empty() && field.front() >= 'A' && field.front() <= 'Z';
-  }
-  constexpr std::size_t size() const {
-    std::size_t n = 0;
-    while (n < MOST_FIELDS && !fields[n].empty()) {
-      ++n;
-    }
-    return n;
-  }
-};
+// One kind of line and its fields (LineShape).
+using RecordLineShape = LineShape<RecordLine, 4>;
 
 // An operation and its name in the file.
 struct OperationName {
@@ -112,6 +95,9 @@ struct RecordingFormat {
   static constexpr std::size_t MAX_FILE = 16 * 1024 * 1024;
   static constexpr long long MAX_STEP = 1000000000000LL;
   static constexpr int MAX_PROMPTS = 100000;
+  // Each help line prints the controls screen (778 bytes): at most this many
+  // keep what a replay prints of them under 8 MB.
+  static constexpr int MAX_HELPS = 10000;
   // The game's version and the --computer value, printable and without
   // spaces.
   static constexpr std::size_t MAX_TEXT = 200;

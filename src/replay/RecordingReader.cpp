@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "replay/Descriptor.h"
+#include "replay/FieldText.h"
 #include "replay/MatchRules.h"
 #include "replay/RecordingFormat.h"
 #include "replay/ReplayStatus.h"
@@ -28,56 +29,6 @@ struct Fault {
   std::string why;
   int status = BAD_RECORDING_STATUS;
 };
-
-std::vector<std::string_view> fields(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t space = line.find(' ', start);
-    out.push_back(line.substr(start, space == std::string_view::npos ? line.npos : space - start));
-    if (space == std::string_view::npos) {
-      return out;
-    }
-    start = space + 1;
-  }
-}
-
-// A whole number in plain decimal (no sign, no leading zero) within min..max.
-std::optional<long long> wholeNumber(std::string_view text, long long min, long long max) {
-  if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) {
-    return std::nullopt;
-  }
-  long long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    value = value * 10 + (c - '0');
-  }
-  if (value < min || value > max) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-std::optional<std::uint64_t> checksum(std::string_view text) {
-  if (text.size() != 16) {
-    return std::nullopt;
-  }
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value << 4 | static_cast<std::uint64_t>(digit);
-  }
-  return value;
-}
 
 // Printable ASCII without a space at either end.
 bool plainText(std::string_view text) {
@@ -126,6 +77,13 @@ class BodyOrder {
         ++turns;
         return std::nullopt;
       case Kind::Help:
+        // Each prints the controls screen again: a few bytes of file for
+        // hundreds of the console's, so their number is what bounds a
+        // replay's output.
+        if (++helps > RecordingFormat::MAX_HELPS) {
+          return "more than " + std::to_string(RecordingFormat::MAX_HELPS) +
+                 " help lines (keys that printed the controls)";
+        }
         return std::nullopt;
       case Kind::Over:
       case Kind::Closed:
@@ -165,6 +123,7 @@ class BodyOrder {
 
   long long step = 0;
   long long turns = 0;
+  long long helps = 0;
   bool running = true;
   bool stepPending = false;
   bool ended = false;

@@ -1,7 +1,10 @@
 #include "seats/ReplaySeats.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -22,19 +25,82 @@ namespace {
 ReplaySeats::ReplaySeats(Recording recording) : playback(std::move(recording)) {}
 
 KeyAnswer ReplaySeats::key(unsigned char key, bool /*running*/) {
-  if (key == 'p') {
-    watcherHolds = !watcherHolds;
-    watcherStep = false;
+  if (key >= '0' && key <= '9') {
+    if (typed.size() < 9) {
+      typed.push_back(static_cast<char>(key));
+    }
     return {true, std::nullopt};
   }
-  if (key == '.') {
-    watcherHolds = true;
-    watcherStep = true;
+  if (key == '\r' || key == '\n') {
+    if (!typed.empty()) {
+      playTo(std::stoll(typed));
+    }
+    typed.clear();
     return {true, std::nullopt};
   }
-  // The camera's keys go on to the keyboard.
-  return {std::string_view("aAsSdDzZ").find(static_cast<char>(key)) == std::string_view::npos,
-          std::nullopt};
+  typed.clear();
+  switch (key) {
+    case 'p':
+      watcherHolds = !watcherHolds;
+      watcherStep = false;
+      return {true, std::nullopt};
+    case '.':
+      watcherHolds = true;
+      watcherStep = true;
+      return {true, std::nullopt};
+    case '+':
+      speed = std::min(speed + 1, static_cast<int>(std::size(SPEEDS)) - 1);
+      return {true, std::nullopt};
+    case '-':
+      speed = std::max(speed - 1, 0);
+      return {true, std::nullopt};
+    case 'n':
+      playTo(playback.turnsPlayed() + 2);
+      return {true, std::nullopt};
+    case 'e':
+      playTo(std::nullopt);
+      return {true, std::nullopt};
+    default:
+      // The camera's keys go on to the keyboard.
+      return {std::string_view("aAsSdDzZ").find(static_cast<char>(key)) == std::string_view::npos,
+              std::nullopt};
+  }
+}
+
+void ReplaySeats::playTo(std::optional<long long> turn) {
+  // No going back: a turn already reached is where the playback is.
+  if (turn && *turn <= playback.turnsPlayed() + 1) {
+    return;
+  }
+  if (!jumping()) {
+    heldBeforeJump = watcherHolds;
+  }
+  jump = turn;
+  watcherHolds = false;
+  watcherStep = false;
+}
+
+long long ReplaySeats::stepsPerTick() const {
+  return jumping() ? FULL_SPEED : SPEEDS[speed].steps;
+}
+
+std::vector<std::string> ReplaySeats::watchLines() const {
+  std::string line;
+  if (jumping()) {
+    line = jump->has_value() ? "To turn " + std::to_string(**jump) : std::string("To the end");
+  } else if (SPEEDS[speed].steps == FULL_SPEED) {
+    line = "Full speed";
+  } else if (SPEEDS[speed].ticks > 1) {
+    line = "1/" + std::to_string(SPEEDS[speed].ticks) + "\xd7";
+  } else {
+    line = std::to_string(SPEEDS[speed].steps) + "\xd7";
+  }
+  line += "  Turn " + std::to_string(playback.turnsPlayed() + 1) + " of " +
+          std::to_string(playback.turnsRecorded() + 1);
+  if (!typed.empty()) {
+    line += "  Go to turn " + typed + "?";
+  }
+  return {line, WATCH_KEYS};
 }
 
 std::optional<PromptAnswers> ReplaySeats::promptAnswers() const {
@@ -52,21 +118,49 @@ std::optional<PromptAnswers> ReplaySeats::promptAnswers() const {
   return answers;
 }
 
-bool ReplaySeats::tick(World& world, Clock::time_point /*now*/, MatchControls& controls) {
+// Still aiming, running, with nothing due for a long while: a step does
+// nothing then (World::step waits for the shot), so the count moves on to
+// the last of the wait kept, and past it once the wait has been watched for
+// LONGEST_WATCHED_WAIT. Played as fast as the machine goes, nothing is kept.
+void ReplaySeats::idleWait(const World& world, Clock::time_point now, MatchControls& controls) {
+  const std::optional<long long> due = playback.nextStep();
+  const long long stepsTaken = controls.stepsTaken();
+  const bool waiting = controls.running() && due && *due > stepsTaken && world.getTanksLeft() > 1 &&
+                       world.getTank(world.getCurrentPlayer()).isAlive() &&
+                       !world.isBulletActive() && !world.isShotTaken();
+  if (!waiting) {
+    waitingSince.reset();
+    return;
+  }
+  // Each wait is watched from its own start: the one before the next line.
+  if (!waitingSince || waitingFor != *due) {
+    waitingSince = now;
+    waitingFor = *due;
+  }
+  const long long kept = stepsPerTick() == FULL_SPEED || now - *waitingSince >= LONGEST_WATCHED_WAIT
+                             ? 0
+                             : longestIdleWait;
+  if (*due - stepsTaken > kept) {
+    skipped += *due - kept - stepsTaken;
+    controls.countStepsTo(*due - kept);
+  }
+}
+
+bool ReplaySeats::tick(World& world, Clock::time_point now, MatchControls& controls) {
+  if (jump && !*jump) {
+    // To the end: nothing holds it.
+  } else if (jump && playback.turnsPlayed() + 1 >= **jump) {
+    jump.reset();
+    watcherHolds = heldBeforeJump;
+  }
   if (watcherHolds && !watcherStep) {
     return false;
   }
-  // Still aiming, running, with nothing due for a long while: a step does
-  // nothing then (World::step waits for the shot), so the count moves on to
-  // the last of the wait kept.
-  const std::optional<long long> due = playback.nextStep();
-  const long long stepsTaken = controls.stepsTaken();
-  if (controls.running() && due && *due - stepsTaken > longestIdleWait &&
-      world.getTanksLeft() > 1 && world.getTank(world.getCurrentPlayer()).isAlive() &&
-      !world.isBulletActive() && !world.isShotTaken()) {
-    skipped += *due - longestIdleWait - stepsTaken;
-    controls.countStepsTo(*due - longestIdleWait);
+  // Slower than the game's pace: a step every few ticks.
+  if (!jumping() && SPEEDS[speed].ticks > 1 && ++ticks % SPEEDS[speed].ticks != 0) {
+    return false;
   }
+  idleWait(world, now, controls);
   while (const RecordedEvent* event = playback.nextDue(controls.stepsTaken())) {
     switch (event->kind) {
       case RecordedEvent::Kind::Operation:

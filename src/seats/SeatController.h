@@ -51,6 +51,11 @@ class SeatController {
   virtual bool tick(World& /*world*/, Clock::time_point /*now*/, MatchControls& /*controls*/) {
     return true;
   }
+  // How many steps the game loop may take in one tick, each after its own
+  // round of the controllers' ticks: 1 at the game's pace; more to play
+  // faster (FULL_SPEED: as many as fit in a part of a frame).
+  static constexpr long long FULL_SPEED = -1;
+  virtual long long stepsPerTick() const { return 1; }
   // The prompt's answers, when this controller has them.
   virtual std::optional<PromptAnswers> promptAnswers() const { return std::nullopt; }
 };

@@ -23,7 +23,12 @@ void motion(int x, int y) {
 }
 
 void timeStep(int /*value*/) {
-  GameShell::current().tick();
+  GameShell& shell = GameShell::current();
+  if (shell.paced()) {
+    glutTimerFunc(static_cast<unsigned>(shell.pacedTick()), timeStep, 1);
+    return;
+  }
+  shell.tick();
   // The one chain of ticks: pausing only makes them skip the step.
   glutTimerFunc(1, timeStep, 1);
 }

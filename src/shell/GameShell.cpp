@@ -3,11 +3,13 @@
 #include <GL/freeglut.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <utility>
 
+#include "hud/FlightMarks.h"
 #include "replay/RecordingReader.h"
 #include "shell/ConsoleInput.h"
 #include "shell/GameGlobals.h"
@@ -66,10 +68,21 @@ void GameShell::playComputerSeats(const ComputerSeats& seats) {
   computerSeats = std::make_unique<ComputerTurns>(seats);
 }
 
-void GameShell::showHud() {
+void GameShell::showHud(bool swapWaitsForRefresh) {
   hud = std::make_unique<Hud>();
   // Game over's lines, cue and status stay as they are; only the end waits.
   World::setExitHandler([](int status) { current().heldExitStatus = status; });
+  // A frame no longer asks for the next: the loop asks when something moved.
+  World::setRedisplayRequest([] {});
+  drawsOnChange = true;
+  frames = FrameSchedule(swapWaitsForRefresh ? FASTEST_REFRESH : STEADY_REFRESH);
+  view.handRates = true;
+}
+
+void GameShell::requestFrame() {
+  if (!drawsOnChange || frames.request(FrameSchedule::Clock::now())) {
+    glutPostRedisplay();
+  }
 }
 
 void GameShell::addSeatController(std::unique_ptr<SeatController> controller) {
@@ -188,9 +201,14 @@ void GameShell::display() const {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   GameWorld->display();
   if (hud) {
+    FlightMarks::draw(*GameWorld);
+    hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value());
   }
   glutSwapBuffers();
+  if (drawsOnChange) {
+    frames.drawn(FrameSchedule::Clock::now());
+  }
 }
 
 void GameShell::perform(MatchOperation operation) {
@@ -212,6 +230,10 @@ void GameShell::perform(MatchOperation operation) {
       break;
   }
   tell([&](MatchOnlooker& onlooker) { onlooker.operationPerformed(steps, operation); });
+  // The computer's and the replay's operations come with no key.
+  if (hud) {
+    requestFrame();
+  }
 }
 
 bool GameShell::hand(const SeatController& from, MatchOperation operation) {
@@ -239,6 +261,11 @@ void GameShell::keyboard(unsigned char key) {
     }
     return;
   }
+  if (hud && key == TurnCamera::TURN_VIEW_KEY) {
+    turnCamera.showTurnView(*GameWorld, TurnCamera::Clock::now(), view);
+    requestFrame();
+    return;
+  }
   for (SeatController* controller : controllers()) {
     const KeyAnswer answer = controller->key(key, again);
     if (!answer.taken) {
@@ -247,41 +274,119 @@ void GameShell::keyboard(unsigned char key) {
     if (answer.operation && !hand(*controller, *answer.operation)) {
       return;
     }
-    glutPostRedisplay();
+    requestFrame();
     return;
   }
   if (!view.key(key)) {
     showHelp();
+  } else {
+    turnCamera.takenByPlayer();
   }
-  glutPostRedisplay();
+  requestFrame();
 }
 
 void GameShell::motion(int x, int y) {
   view.drag(x, y);
-  glutPostRedisplay();
+  turnCamera.takenByPlayer();
+  requestFrame();
 }
 
 void GameShell::tick() {
   if (!GameWorld || heldExitStatus) {
     return;
   }
+  // Usually one round a tick; a replay played faster takes more, each with
+  // the controllers' own ticks, and as fast as it goes it stops after a part
+  // of a frame, so that the picture is still drawn.
+  long long rounds = 1;
+  for (const SeatController* controller : controllers()) {
+    if (controller != nullptr && controller->stepsPerTick() != 1) {
+      rounds = controller->stepsPerTick();
+    }
+  }
+  const SeatController::Clock::time_point started = SeatController::Clock::now();
+  for (long long round = 0; rounds == SeatController::FULL_SPEED || round < rounds; ++round) {
+    if (!tickRound() || heldExitStatus) {
+      return;
+    }
+    if (rounds == SeatController::FULL_SPEED && round % 16 == 15 &&
+        SeatController::Clock::now() - started > FULL_SPEED_SHARE) {
+      return;
+    }
+  }
+}
+
+bool GameShell::tickControllers(SeatController::Clock::time_point now) {
   // Every controller has its tick, whichever holds the match.
   bool mayStep = true;
-  const SeatController::Clock::time_point now = SeatController::Clock::now();
   for (SeatController* controller : controllers()) {
     if (!controller->tick(*GameWorld, now, *this)) {
       mayStep = false;
     }
   }
-  if (!mayStep || !(again || step)) {
-    return;
+  return mayStep;
+}
+
+bool GameShell::tickRound() {
+  if (!tickControllers(SeatController::Clock::now()) || !(again || step)) {
+    return false;
   }
   const int previousPlayer = GameWorld->getCurrentPlayer();
+  const bool wasFlying = GameWorld->isBulletActive();
+  const int tanksLeft = GameWorld->getTanksLeft();
   tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
   GameWorld->step();
   ++steps;
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
+  if (wasFlying && !GameWorld->isBulletActive()) {
+    turnCamera.shellLanded(SeatController::Clock::now());
+  }
+  stepMoved = stepMoved || wasFlying || GameWorld->isBulletActive() ||
+              GameWorld->getCurrentPlayer() != previousPlayer ||
+              GameWorld->getTanksLeft() != tanksLeft;
+  return true;
+}
+
+int GameShell::pacedTick() {
+  // The camera's ticks while it moves come at the refresh of the screens
+  // most players have.
+  constexpr int CAMERA_TICK_MS = 16;
+  const SeatController::Clock::time_point now = SeatController::Clock::now();
+  const bool playing = GameWorld && !heldExitStatus;
+  int ticks = 1;
+  if (playing && again) {
+    ticks = pace.stepsAt(now);
+  } else {
+    pace.hold();
+  }
+  if (ticks == 0 && playing) {
+    // No step due: the controllers keep their own time meanwhile.
+    tickControllers(now);
+  }
+  stepMoved = false;
+  for (int i = 0; i < ticks; ++i) {
+    tick();
+  }
+  const bool moved = stepMoved;
+  const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
+  if (drawsOnChange && (moved || cameraMoves)) {
+    requestFrame();
+  } else if (drawsOnChange && frames.due(now)) {
+    glutPostRedisplay();
+  }
+  int wait = pace.millisecondsToNextStep(now);
+  // The computer's seat keeps its pace in wall time, as ever.
+  if (playing && computerDrivesTurn()) {
+    wait = 1;
+  }
+  if (const std::optional<int> frame = frames.millisecondsToWaiting(now)) {
+    wait = std::min(wait, *frame);
+  }
+  if (cameraMoves) {
+    wait = std::min(wait, CAMERA_TICK_MS);
+  }
+  return wait;
 }
 
 void GameShell::windowClosed() {

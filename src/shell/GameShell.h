@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "hud/Hud.h"
 #include "options/CommandLine.h"
+#include "pace/FrameSchedule.h"
+#include "pace/StepPace.h"
 #include "replay/RecordingProblem.h"
 #include "seats/ComputerTurns.h"
 #include "seats/KeyboardSeats.h"
@@ -14,6 +17,7 @@
 #include "seats/ReplaySeats.h"
 #include "shell/OrbitCamera.h"
 #include "shell/RecordingOnlooker.h"
+#include "shell/TurnCamera.h"
 #include "world/MatchOnlooker.h"
 
 namespace brakkafell {
@@ -46,7 +50,17 @@ class GameShell : private MatchControls {
   // ends the game while the window is open; at game over the finished match
   // stays in the window until a key or the window's closing ends the game,
   // with game over's status.
-  void showHud();
+  // The window then also draws only when what it shows changes (a key, a
+  // drag, the camera, the shell in flight, the turn), at most once every
+  // STEADY_REFRESH, or FASTEST_REFRESH when its buffer swaps wait for the
+  // display's refresh themselves; and the camera serves the turn.
+  void showHud(bool swapWaitsForRefresh = false);
+  static constexpr std::chrono::microseconds STEADY_REFRESH{16667};
+  static constexpr std::chrono::microseconds FASTEST_REFRESH{4167};
+  // The pace of the match (--pace), in steps a second of real time; at
+  // start (and at 0) one step every tick, as fast as the timer delivers them.
+  void setPace(int stepsPerSecond) { pace = StepPace(stepsPerSecond); }
+  int stepsPerSecond() const { return pace.stepsPerSecond(); }
   // One more controller, before the keyboard (which drives every seat no
   // other controller does), and one more onlooker, told after the others.
   void addSeatController(std::unique_ptr<SeatController> controller);
@@ -59,6 +73,17 @@ class GameShell : private MatchControls {
   void motion(int x, int y);
   void tick();
   void windowClosed();
+  // The ticks keep a pace, or the window draws only on change: then the
+  // timer is served by pacedTick instead of tick.
+  bool paced() const {
+    return pace.stepsPerSecond() != StepPace::AS_FAST_AS_TICKS || drawsOnChange;
+  }
+  // The steps due by now, several when the ticks come slower than the pace;
+  // while paused or held, the tick without a step. Returns the milliseconds
+  // until the next tick is worth serving.
+  int pacedTick();
+  // How much of a tick a replay played as fast as it goes may take.
+  static constexpr std::chrono::milliseconds FULL_SPEED_SHARE{12};
 
   // Performs one operation on the match, as its key does, console line and
   // onlookers included. Needs the match (GameWorld) to exist.
@@ -97,8 +122,24 @@ class GameShell : private MatchControls {
   template <typename Moment>
   void tell(Moment moment) const;
   const SeatController& driverOf(int seat) const;
+  // Every controller's tick; false when one holds the match.
+  bool tickControllers(SeatController::Clock::time_point now);
+  // One round of a tick: the controllers' ticks, then a step when they let
+  // the match go on. Whether a step was taken.
+  bool tickRound();
+  // Something the window shows changed: a redisplay, at once or, when the
+  // window draws only on change, as soon as its refresh allows.
+  void requestFrame();
 
   OrbitCamera view;
+  TurnCamera turnCamera;
+  StepPace pace{StepPace::AS_FAST_AS_TICKS};
+  bool drawsOnChange = false;
+  // A step since the last look moved what the window shows (the shell in
+  // flight, the turn, a tank).
+  bool stepMoved = false;
+  // When the window last drew, kept by the drawing itself.
+  mutable FrameSchedule frames{FrameSchedule::Clock::duration::zero()};
   std::unique_ptr<Hud> hud;
   std::unique_ptr<RecordingOnlooker> recording;
   std::unique_ptr<ReplaySeats> playback;

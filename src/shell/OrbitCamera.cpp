@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -33,8 +34,13 @@ void OrbitCamera::drag(int x, int y) {
     const int dx = x - currX;
     const int dy = y - currY;
     if (std::abs(dx) < width / 6 && std::abs(dy) < height / 6) {
-      phi += (static_cast<double>(dx) / width) * PI;
-      theta += (static_cast<double>(dy) / height) * PI;
+      if (handRates) {
+        phi += dx * HUD_DRAG_RATE;
+        theta += dy * HUD_DRAG_RATE;
+      } else {
+        phi += (static_cast<double>(dx) / width) * PI;
+        theta += (static_cast<double>(dy) / height) * PI;
+      }
       if (theta < -THETA_LIMIT) {
         theta = -THETA_LIMIT;
       } else if (theta > THETA_LIMIT) {
@@ -58,7 +64,8 @@ bool OrbitCamera::key(unsigned char key) {
       camY -= CAM_INCREMENT;
       return true;
     case 'Z':
-      viewRadius += ZOOM_INCREMENT;
+      viewRadius = handRates ? std::min(viewRadius * HUD_ZOOM_FACTOR, HUD_MAX_VIEW_RADIUS)
+                             : viewRadius + ZOOM_INCREMENT;
       return true;
     case 'a':
       camX += CAM_INCREMENT;
@@ -70,7 +77,7 @@ bool OrbitCamera::key(unsigned char key) {
       camY += CAM_INCREMENT;
       return true;
     case 'z':
-      viewRadius -= ZOOM_INCREMENT;
+      viewRadius = handRates ? viewRadius / HUD_ZOOM_FACTOR : viewRadius - ZOOM_INCREMENT;
       if (viewRadius < MIN_VIEW_RADIUS) {
         viewRadius = MIN_VIEW_RADIUS;
       }

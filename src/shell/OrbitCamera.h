@@ -22,6 +22,15 @@ struct OrbitCamera {
   static constexpr double MIN_VIEW_RADIUS = 0.5;
   // 80 degrees (4 PI / 9): the line of sight never turns vertical.
   static constexpr double THETA_LIMIT = 1.3962634013333333;
+  // With the in-window display: a drag turns the camera by 0.2 degrees a
+  // pixel (a deliberate 100-pixel stroke turns it by 20 degrees, the whole
+  // field in a sweep of the hand across the window), and each zoom key
+  // moves the eye by a quarter of its distance (from nearest to farthest in
+  // under twenty presses, or a second of the key held), up to where the
+  // whole field fits the picture.
+  static constexpr double HUD_DRAG_RATE = PI / 900;
+  static constexpr double HUD_ZOOM_FACTOR = 1.25;
+  static constexpr double HUD_MAX_VIEW_RADIUS = 40.0;
   // Size of the window at start; drags are measured against it for good.
   static constexpr int REFERENCE_WIDTH = 400;
   static constexpr int REFERENCE_HEIGHT = 400;
@@ -39,6 +48,9 @@ struct OrbitCamera {
   // Pointer at the last drag event; -1 before the first one.
   int currX = -1;
   int currY = -1;
+  // Drags and zoom at the in-window display's rates (HUD_DRAG_RATE,
+  // HUD_ZOOM_FACTOR).
+  bool handRates = false;
 
   // Sets the model-view matrix to look from the eye at the look-at point.
   void place() const;

@@ -2,6 +2,9 @@
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
+
+#include <cstring>
 
 #include "shell/GameGlobals.h"
 #include "shell/GameLoop.h"
@@ -46,6 +49,49 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
                static_cast<float>(SKY_BLUE), 0.0f);
   glEnable(GL_DEPTH_TEST);
   glShadeModel(GL_SMOOTH);
+}
+
+namespace {
+
+bool offers(const char* extensions, const char* name) {
+  const std::size_t length = std::strlen(name);
+  for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
+    const bool starts = at == extensions || at[-1] == ' ';
+    if (starts && (at[length] == ' ' || at[length] == '\0')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool askSwapToWaitForRefresh() {
+  Display* display = glXGetCurrentDisplay();
+  const GLXDrawable drawable = glXGetCurrentDrawable();
+  if (display == nullptr) {
+    return false;
+  }
+  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+  if (extensions == nullptr) {
+    return false;
+  }
+  if (offers(extensions, "GLX_EXT_swap_control")) {
+    using SwapInterval = void (*)(Display*, GLXDrawable, int);
+    const auto set = reinterpret_cast<SwapInterval>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalEXT")));
+    if (set != nullptr) {
+      set(display, drawable, 1);
+      return true;
+    }
+  }
+  if (offers(extensions, "GLX_MESA_swap_control")) {
+    using SwapInterval = int (*)(unsigned);
+    const auto set = reinterpret_cast<SwapInterval>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXSwapIntervalMESA")));
+    return set != nullptr && set(1) == 0;
+  }
+  return false;
 }
 
 }  // namespace brakkafell

@@ -10,4 +10,8 @@ namespace brakkafell {
 // around display().
 void openGameWindow(int* argc, char** argv, void (*displayCallback)() = display);
 
+// Asks the driver to make each buffer swap wait for the display's refresh
+// (swap interval 1), where it offers the means; true when it does.
+bool askSwapToWaitForRefresh();
+
 }  // namespace brakkafell

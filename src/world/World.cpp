@@ -17,6 +17,7 @@
 namespace brakkafell {
 
 void (*World::exitHandler)(int status) = nullptr;
+void (*World::redisplayRequest)() = nullptr;
 
 World::World(int _numPlayers)
     : World(_numPlayers, PlacementSource{true, 0, ATTEMPT_BUDGET, nullptr}) {}
@@ -264,7 +265,11 @@ void World::display() const {
     }
   }
   tanks[currentPlayer].drawBar(*spheres);
-  glutPostRedisplay();
+  if (redisplayRequest != nullptr) {
+    redisplayRequest();
+  } else {
+    glutPostRedisplay();
+  }
 }
 
 void World::fire() {

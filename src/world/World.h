@@ -62,6 +62,10 @@ class World {
   // handler, after which step returns. A game that holds the finished match
   // in its window ends the process itself.
   static void setExitHandler(void (*handler)(int status)) { exitHandler = handler; }
+  // How a drawn frame asks for the next one: glutPostRedisplay when null (at
+  // start), so that frames follow one another; a window that draws only when
+  // something it shows changes sets a request of its own.
+  static void setRedisplayRequest(void (*request)()) { redisplayRequest = request; }
 
   void step();
   void detect();
@@ -118,6 +122,8 @@ class World {
 
   // How game over ends the process: std::exit when null.
   static void (*exitHandler)(int status);
+  // How display asks for the next frame: glutPostRedisplay when null.
+  static void (*redisplayRequest)();
 
   const Triangle* grid;
   std::unique_ptr<Bullet> bullet;

@@ -77,8 +77,7 @@ TEST(ComputerOpponent, TakesItsTurnOnScreenAndHandsTheTurnBack) {
   from = game.out().size();
   game.keys({"p"});
   ASSERT_TRUE(game.waitForOutput("Paused.\n", from)) << game.out().substr(from);
-  std::this_thread::sleep_for(milliseconds(300));
-  const Picture held = game.screenshot();
+  const Picture held = game.settledScreenshot();
   game.keys({"space", "6", "8", "plus"});
   std::this_thread::sleep_for(milliseconds(500));
   EXPECT_EQ(game.screenshot().differences(held), 0);

@@ -68,28 +68,11 @@ Game::Options withHud(bool hud) {
   return options;
 }
 
-// The picture once the keys sent have all been drawn: the game is paused
-// or waiting, so two shots 200 ms apart that agree mean it has caught up
-// (on a busy machine that can take a few seconds).
-Picture settled(Game& game) {
-  std::this_thread::sleep_for(milliseconds(300));
-  Picture last = game.screenshot();
-  for (int i = 0; i < 40; ++i) {
-    std::this_thread::sleep_for(milliseconds(200));
-    Picture next = game.screenshot();
-    if (next.width == last.width && next.differences(last) == 0) {
-      return next;
-    }
-    last = std::move(next);
-  }
-  return last;
-}
-
 TEST(HudAtThePrompt, AsksInTheWindowWhichAnswersAfterTheConsoleHasEnded) {
   Game game(withHud(true));
   ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.err();
   ASSERT_TRUE(game.waitForWindow());
-  const Picture asking = settled(game);
+  const Picture asking = game.settledScreenshot();
   ASSERT_EQ(asking.width, 400);
   EXPECT_EQ(asking.at(2, 2), SKY);
   EXPECT_EQ(asking.at(397, 397), SKY);
@@ -134,7 +117,7 @@ class HudMatch : public testing::Test {
 };
 
 TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
-  const Picture start = settled(shown_);
+  const Picture start = shown_.settledScreenshot();
   // Red's turn, in Red's colour, at the top left; paused, "Paused." in white
   // at the top right.
   EXPECT_GT(count(start, Rgb{255, 0, 0}, 0, 0, 0, 160, 30), 20);
@@ -144,28 +127,28 @@ TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   std::vector<std::string> aim(24, "8");
   aim.insert(aim.end(), {"minus", "minus", "minus", "6", "6"});
   keys(aim);
-  const Picture aimed = settled(shown_);
+  const Picture aimed = shown_.settledScreenshot();
   // The numbers along the bottom changed with the keys, and only the HUD
   // differs from the picture without it.
   EXPECT_GT(differences(aimed, start, 380, 400), 30);
-  const Picture plainAimed = settled(plain_);
+  const Picture plainAimed = plain_.settledScreenshot();
   EXPECT_GT(aimed.differences(plainAimed), 500);
   // Turned away and back, the numbers read as they did.
   keys({"6", "4"});
-  EXPECT_EQ(differences(settled(shown_), aimed, 380, 400), 0);
+  EXPECT_EQ(differences(shown_.settledScreenshot(), aimed, 380, 400), 0);
 
   keys({"p", "space"});
   for (Game* game : {&plain_, &shown_}) {
     ASSERT_TRUE(game->waitForOutput("Green's turn.\n")) << game->out();
   }
-  const Picture shot = settled(shown_);
+  const Picture shot = shown_.settledScreenshot();
   // Green's turn in Green's colour; the outcome in white below it; Red's
   // faint trail from its tank to where the shell landed.
   EXPECT_GT(count(shot, GREEN, 0, 0, 0, 200, 30), 20);
   // Running again: nothing written at the top right.
   EXPECT_EQ(count(shot, WHITE, 0, 300, 0, 400, 30), 0);
   EXPECT_GT(count(shot, WHITE, 0, 0, 30, 100, 50), 10);
-  EXPECT_GT(redderThan(shot, settled(plain_)), 60);
+  EXPECT_GT(redderThan(shot, plain_.settledScreenshot()), 60);
 
   // Green fires straight up: it falls back on Green and the match is over.
   keys({"space"});
@@ -175,7 +158,7 @@ TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   // Held: the result stays in the window until a key is pressed.
   std::this_thread::sleep_for(milliseconds(1000));
   ASSERT_TRUE(shown_.process().running());
-  const Picture over = settled(shown_);
+  const Picture over = shown_.settledScreenshot();
   // Red's win in Red's colour on the dark panel, the kills below it.
   EXPECT_GT(count(over, Rgb{255, 0, 0}, 0, 40, 120, 360, 280), 40);
   EXPECT_GT(count(over, GREEN, 0, 40, 120, 360, 280), 20);
@@ -197,8 +180,8 @@ TEST_F(HudMatch, AHeldResultEndsWithStatusOneWhenTheWindowIsClosed) {
   ASSERT_TRUE(shown_.waitForOutput(end)) << shown_.out();
   std::this_thread::sleep_for(milliseconds(500));
   ASSERT_TRUE(shown_.process().running());
-  shown_.closeWindow();
-  EXPECT_EQ(shown_.waitExit(milliseconds(1000)), 1);
+  // Held, nothing else ends it: it ends at the close.
+  EXPECT_EQ(shown_.closeWindowAndWaitExit(), 1);
   EXPECT_EQ(shown_.out(), plain_.out());
   EXPECT_EQ(shown_.err(), "");
 }

@@ -44,10 +44,7 @@ class GamePictures : public testing::Test {
   void TearDown() override { EXPECT_EQ(game_.err(), ""); }
 
   // The picture once the frames after the last input have been drawn.
-  Picture settled() {
-    std::this_thread::sleep_for(milliseconds(300));
-    return game_.screenshot();
-  }
+  Picture settled() { return game_.settledScreenshot(); }
 
   Game game_;
 };
@@ -76,8 +73,7 @@ TEST_F(GamePictures, TheGroundWearsTheStoneTexture) {
   ASSERT_TRUE(plain.waitForFirstFrame()) << plain.out() << plain.err();
   plain.keys({"p"});
   ASSERT_TRUE(plain.waitForOutput("Paused.\n"));
-  std::this_thread::sleep_for(milliseconds(300));
-  const Picture untextured = plain.screenshot();
+  const Picture untextured = plain.settledScreenshot();
   EXPECT_EQ(plain.err(), "");
 
   const Picture textured = settled();

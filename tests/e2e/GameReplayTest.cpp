@@ -1,12 +1,13 @@
 // Recorded matches with the game binary itself: a match recorded under Xvfb
 // and replayed there, and the refusals that come before any window.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -223,14 +224,104 @@ TEST(RecordedGame, AStepFarAheadIsReachedWithoutWaitingForIt) {
   writeFile(path,
             "brakkafell-match 1\ngame 1.0.0\nprompts 1\nplayers 2\nseed 1704067201\n"
             "op 999999999999 down-power\n");
+  // Waited for, the step would take thirty years: any bound short of that
+  // shows it is not, so the bound is one that a busy machine's slowest run
+  // stays well within (it counts the steps off in seconds of processor time),
+  // and the time taken is printed.
+  const auto start = std::chrono::steady_clock::now();
   Game game(withArguments({"--replay", path}));
-  EXPECT_EQ(game.waitExit(seconds(30)), 4);
+  EXPECT_EQ(game.waitExit(std::chrono::minutes(5)), 4);
+  std::cout
+      << "start to exit: "
+      << std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count()
+      << " ms" << std::endl;
   EXPECT_EQ(game.out(), controlsScreen() + PROMPT +
                             "imageIdx == 261900\n"
                             "brakkafell: the recording ends at step 999999999999, before the "
                             "match is over\n");
   EXPECT_EQ(game.err(), "");
   std::remove(path.c_str());
+}
+
+// A match of the corpus and what its replay printed when it was recorded.
+struct CorpusMatch {
+  std::string path;
+  std::string transcript;
+};
+
+CorpusMatch corpusMatch(const std::string& name) {
+  const std::string folder = std::string(BRAKKAFELL_ASSETS) + "/../tests/replays/";
+  return {folder + name + ".match", fileText(folder + name + ".transcript")};
+}
+
+// The lines that announce a turn (one for each time the turn passes).
+std::size_t turnAnnouncements(const std::string& text) {
+  std::size_t count = 0;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const bool announced = line.size() > 7 && (line.compare(line.size() - 7, 7, "s turn.") == 0 ||
+                                               line.compare(line.size() - 7, 7, "s turn!") == 0);
+    count += announced ? 1 : 0;
+  }
+  return count;
+}
+
+// The transcript up to and with the n-th turn announcement.
+std::string throughAnnouncement(const std::string& text, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t seen = 0; seen < n;) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) {
+      return text;
+    }
+    seen += turnAnnouncements(text.substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  return text.substr(0, at);
+}
+
+// The longest match of the corpus, watched at 32 times the game's pace and
+// as fast as the machine goes: every step is played, so the console shows
+// what the recorded game's did, byte for byte, and it ends as that did.
+TEST(WatchedReplay, ACorpusMatchFasterPrintsItsTranscript) {
+  const CorpusMatch match = corpusMatch("p8-chaos");
+  for (const int faster : {5, 6}) {
+    Game game(withArguments({"--replay", match.path}));
+    // Keys count once the match is there: its first frame is drawn.
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    game.keys(std::vector<std::string>(static_cast<std::size_t>(faster), "plus"));
+    EXPECT_EQ(game.waitExit(), 1) << faster;
+    EXPECT_EQ(game.out(), match.transcript) << faster;
+    EXPECT_EQ(game.err(), "");
+  }
+}
+
+// Held, then sent to turn 10: it plays there as fast as it goes and is held
+// again right after the ninth turn passed; then to the end. What the
+// skipped turns printed is printed all the same.
+TEST(WatchedReplay, JumpsToATurnAndToTheEndPrintingItsTranscript) {
+  const CorpusMatch match = corpusMatch("p6-chaos");
+  ASSERT_GT(turnAnnouncements(match.transcript), 12u);
+  Game game(withArguments({"--replay", match.path}));
+  // Keys count once the match is there: its first frame is drawn.
+  ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+  game.keys({"p", "1", "0", "Return"});
+  const std::string atTurn10 = throughAnnouncement(match.transcript, 9);
+  ASSERT_TRUE(game.waitForOutput(atTurn10.substr(atTurn10.size() - 40)))
+      << game.out().substr(game.out().size() > 400 ? game.out().size() - 400 : 0);
+  // Held there: nothing more comes.
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_TRUE(game.process().running());
+  EXPECT_EQ(game.out(), atTurn10);
+  game.keys({"n"});
+  const std::string atTurn11 = throughAnnouncement(match.transcript, 10);
+  ASSERT_TRUE(game.waitForOutput(atTurn11.substr(atTurn11.size() - 40), atTurn10.size()));
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(game.out(), atTurn11);
+  game.keys({"e"});
+  EXPECT_EQ(game.waitExit(), 1);
+  EXPECT_EQ(game.out(), match.transcript);
+  EXPECT_EQ(game.err(), "");
 }
 
 struct Refusal {

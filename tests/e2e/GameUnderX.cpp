@@ -214,7 +214,8 @@ std::vector<std::string> cleanEnvironment() {
     if (startsWith(entry, "DISPLAY=") || startsWith(entry, "XAUTHORITY=") ||
         startsWith(entry, "ASAN_OPTIONS=") || startsWith(entry, "LSAN_OPTIONS=") ||
         startsWith(entry, "UBSAN_OPTIONS=") || startsWith(entry, "LD_PRELOAD=") ||
-        startsWith(entry, "FAKETIME") || startsWith(entry, "BRAKKAFELL_X_SERVER_PID=")) {
+        startsWith(entry, "FAKETIME") || startsWith(entry, "BRAKKAFELL_X_SERVER_PID=") ||
+        startsWith(entry, "BRAKKAFELL_SWAP_HZ=") || startsWith(entry, "BRAKKAFELL_SWAP_COUNT=")) {
       continue;
     }
     env.push_back(entry);
@@ -336,6 +337,13 @@ Game::Game(const Options& options) {
   if (options.displayLostAtGlxStart && server_) {
     preload += std::string(preload.empty() ? "" : ":") + BRAKKAFELL_DISPLAY_LOSS_AT_GLX_START;
     env.push_back("BRAKKAFELL_X_SERVER_PID=" + std::to_string(server_->pid()));
+  }
+  if (options.swapHz > 0) {
+    preload += std::string(preload.empty() ? "" : ":") + BRAKKAFELL_SWAP_PACING;
+    env.push_back("BRAKKAFELL_SWAP_HZ=" + std::to_string(options.swapHz));
+    if (!options.swapCountFile.empty()) {
+      env.push_back("BRAKKAFELL_SWAP_COUNT=" + options.swapCountFile);
+    }
   }
   if (!preload.empty()) {
     env.push_back("LD_PRELOAD=" + preload);
@@ -487,6 +495,37 @@ void Game::closeWindow() {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
   XCloseDisplay(display);
+}
+
+Game::Ending Game::closeWindowAndTimeExit() {
+  const auto start = std::chrono::steady_clock::now();
+  closeWindow();
+  const std::optional<int> status = waitExit(seconds(60));
+  return {status,
+          std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start)};
+}
+
+std::optional<int> Game::closeWindowAndWaitExit() {
+  const Ending ending = closeWindowAndTimeExit();
+  std::cout << "close to exit: " << ending.took.count() << " ms" << std::endl;
+  return ending.status;
+}
+
+Picture Game::settledScreenshot() const {
+  std::this_thread::sleep_for(milliseconds(300));
+  Picture last = screenshot();
+  const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(200));
+    Picture next = screenshot();
+    // A shot the X server could not give (too busy to answer) is empty, and
+    // two of them agree on nothing.
+    if (next.width > 0 && next.width == last.width && next.differences(last) == 0) {
+      return next;
+    }
+    last = std::move(next);
+  }
+  return last;
 }
 
 std::vector<std::uint32_t> Game::windowIcon() const {

@@ -143,6 +143,11 @@ class Game {
     bool displayLostAtGlxStart = false;
     // Standard input from a file, standard streams closed.
     Child::Streams streams;
+    // Each buffer swap waits for the next refresh of a display at this rate
+    // (tests/support/SwapPacing.c); 0: swaps as Xvfb does them, at once.
+    int swapHz = 0;
+    // With swap pacing, the file the number of swaps so far is written to.
+    std::string swapCountFile;
   };
 
   Game() : Game(Options{}) {}
@@ -176,9 +181,24 @@ class Game {
   void drag(const std::vector<std::pair<int, int>>& points);
   // Asks the game to close its window, as a window manager would.
   void closeWindow();
+  // Closes the window and waits for the game to end, as long as a busy
+  // machine needs (a minute): its exit status, or empty if it outlives the
+  // bound, and how long that took.
+  struct Ending {
+    std::optional<int> status;
+    milliseconds took;
+  };
+  Ending closeWindowAndTimeExit();
+  // The same, with the time printed (tools/close-to-exit.sh measures it).
+  std::optional<int> closeWindowAndWaitExit();
   // Ends the X server under the running game, as when a session goes away.
   void stopXServer() { server_.reset(); }
   Picture screenshot() const;
+  // The picture once the input sent has all been drawn: the game is paused
+  // or waiting, so two shots 200 ms apart that agree (and are not empty)
+  // mean it has caught up (on a busy machine that can take seconds). The
+  // last shot if it never settles within a minute.
+  Picture settledScreenshot() const;
   // What xprop says of the game's window for these properties.
   std::string windowProperties(const std::vector<std::string>& names) const;
   // Unmaps the window and maps it again: it is then exposed afresh.

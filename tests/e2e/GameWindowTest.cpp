@@ -31,21 +31,33 @@ Game::Options managed() {
   return options;
 }
 
+// The window at the prompt shows the sky alone, however long a busy machine
+// takes to draw it.
+bool showsTheSkyAlone(const Game& game) {
+  const auto deadline = std::chrono::steady_clock::now() + seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Picture picture = game.screenshot();
+    if (picture.width == 400 && skyPixels(picture) == 400 * 400) {
+      return true;
+    }
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  return false;
+}
+
 TEST(WindowAtThePrompt, ShowsTheSkyAgainWhenExposedAndClosesAtOnce) {
   Game game(managed());
   ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.err();
   ASSERT_TRUE(game.waitForWindow());
-  std::this_thread::sleep_for(milliseconds(300));
-  const Picture asking = game.screenshot();
-  ASSERT_EQ(asking.width, 400);
-  EXPECT_EQ(skyPixels(asking), 400 * 400);
+  EXPECT_TRUE(showsTheSkyAlone(game));
   // Mapped afresh, the window is exposed and must draw itself again.
   game.remapWindow();
-  std::this_thread::sleep_for(milliseconds(300));
-  EXPECT_EQ(skyPixels(game.screenshot()), 400 * 400);
+  EXPECT_TRUE(showsTheSkyAlone(game));
 
-  game.closeWindow();
-  EXPECT_EQ(game.waitExit(milliseconds(1000)), 0);
+  // The prompt's pipe stays open, so nothing but the close can end the game
+  // here: it ends at the close, without an answer.
+  ASSERT_TRUE(game.process().running());
+  EXPECT_EQ(game.closeWindowAndWaitExit(), 0);
   EXPECT_EQ(game.out(), controlsScreen() + PROMPT);
   EXPECT_EQ(game.err(), "");
 }

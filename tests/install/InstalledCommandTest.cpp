@@ -80,8 +80,7 @@ Picture pausedPicture(Game& game) {
   EXPECT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
   game.keys({"p"});
   EXPECT_TRUE(game.waitForOutput("Paused.\n")) << game.out();
-  std::this_thread::sleep_for(milliseconds(300));
-  return game.screenshot();
+  return game.settledScreenshot();
 }
 
 TEST(InstalledCommand, FromAnEmptyFolderShowsThePromptThenTheTexturedGround) {

@@ -270,6 +270,22 @@ TEST(RecordingReader, TakesAFileOfExactlyItsCap) {
   std::remove(path.c_str());
 }
 
+TEST(RecordingReader, TakesAsManyHelpLinesAsItsCapAndNoMore) {
+  std::string text = HEADER;
+  for (int i = 0; i < RecordingFormat::MAX_HELPS; ++i) {
+    text += "help " + std::to_string(i) + "\n";
+  }
+  const RecordingReader::Result atCap = RecordingReader::fromText("helps", text);
+  EXPECT_TRUE(atCap.recording) << atCap.problem.line;
+  text += "help 99999\n";
+  const RecordingReader::Result over = RecordingReader::fromText("helps", text);
+  EXPECT_FALSE(over.recording);
+  EXPECT_EQ(over.problem.line, "brakkafell: helps: line " +
+                                   std::to_string(6 + RecordingFormat::MAX_HELPS) +
+                                   ": more than 10000 help lines (keys that printed the controls)");
+  EXPECT_EQ(over.problem.status, BAD_RECORDING_STATUS);
+}
+
 TEST(RecordingReader, AFileThatCannotBeOpenedOrReadIsStatus66) {
   // A FIFO with no writer would block the open, a device never end: only a
   // regular file is read, and nothing waits for the others.

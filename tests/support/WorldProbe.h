@@ -39,6 +39,8 @@ struct WorldProbe {
     world.bulletActive = true;
     world.shotTaken = true;
   }
+  // The turn is this seat's, as if the turns had passed to it.
+  static void setCurrentPlayer(World& world, int seat) { world.currentPlayer = seat; }
   // Whether the World holds a shell object at all, whatever bulletActive says.
   static bool holdsShell(const World& world) { return world.bullet != nullptr; }
   // Game over calls handler with the exit status instead of ending the

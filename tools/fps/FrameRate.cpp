@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoadAverage.h"
 #include "shell/MatchDriver.h"
 #include "shell/OrbitCamera.h"
 #include "terrain/GroundDrawing.h"
@@ -183,15 +184,6 @@ int currentVariant() {
   return static_cast<int>((slot + std::max(round, 0L)) % VARIANT_COUNT);
 }
 
-std::string loadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one;
-  std::string five;
-  std::string fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -235,7 +227,7 @@ void report() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   std::cout << "Renderer " << (renderer != nullptr ? renderer : "unknown") << ", "
             << std::thread::hardware_concurrency() << " hardware threads, load average "
-            << loadAtStart << " at start, " << loadAverage() << " at end.\n"
+            << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end.\n"
             << rounds << " interleaved rounds of " << slotSeconds
             << " s per variant; median (lowest-highest) over the rounds.\n\n"
             << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
@@ -419,7 +411,7 @@ int main(int argc, char** argv) {
     --argc;
   }
   samples.resize(static_cast<std::size_t>(rounds));
-  loadAtStart = loadAverage();
+  loadAtStart = brakkafell::tools::loadAverage();
   brakkafell::openGameWindow(&argc, argv,
                              picturesFolder.empty() ? measuringDisplay : picturesDisplay);
   match = &brakkafell::MatchDriver::startMatch(2, PLACEMENT_SEED);

@@ -1,0 +1,90 @@
+#include "camera/TurnView.h"
+
+#include <cmath>
+
+namespace brakkafell {
+
+namespace {
+
+Vector along(const Vector& v) {
+  return Vector(v.x, 0.0, v.z);
+}
+
+// Half-way up the tank: what the picture must hold of it.
+constexpr double TANK_MIDDLE = 0.1;
+
+}  // namespace
+
+int TurnView::likelyTarget(const World& world, int seat) {
+  const Tank& shooter = world.getTank(seat);
+  const Vector bearing = along(shooter.aimDirection());
+  const bool pointsAlong = bearing.length() > 1e-6;
+  int best = -1;
+  double bestScore = 0;
+  for (int other = 0; other < world.getNumPlayers(); ++other) {
+    const Tank& enemy = world.getTank(other);
+    if (other == seat || !enemy.isAlive()) {
+      continue;
+    }
+    const Vector to = along(enemy.getLoc() - shooter.getLoc());
+    const double distance = to.length();
+    // Along a bearing: the smallest angle off it; straight up: the nearest.
+    const double score = pointsAlong && distance > 1e-9
+                             ? -to.dot(bearing) / (distance * bearing.length())
+                             : distance;
+    if (best < 0 || score < bestScore) {
+      best = other;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+bool TurnView::shows(const CameraPose& pose, const Vector& point, double margin) {
+  const Vector eye = pose.eye();
+  const Vector forward = (pose.lookAt - eye).normalize();
+  Vector up(0.0, 1.0, 0.0);
+  up -= forward * forward.dot(up);
+  up = up.normalize();
+  const Vector right = forward.cross(up);
+  const Vector to = point - eye;
+  const double depth = to.dot(forward);
+  if (depth < NEAR_PLANE) {
+    return false;
+  }
+  const double halfSpan = std::tan(FIELD_OF_VIEW / 2) * depth * (1.0 - margin);
+  return std::abs(to.dot(right)) <= halfSpan && std::abs(to.dot(up)) <= halfSpan;
+}
+
+CameraPose TurnView::frame(const World& world) {
+  const int seat = world.getCurrentPlayer();
+  const Tank& tank = world.getTank(seat);
+  const Vector at = tank.getLoc() + Vector(0.0, TANK_MIDDLE, 0.0);
+  const Vector tip = tank.getLoc() + tank.aimDirection() * Tank::BARREL_LENGTH;
+  const int target = likelyTarget(world, seat);
+  // With no enemy left, a look along the barrel (or across the field).
+  Vector toward = target >= 0 ? world.getTank(target).getLoc() - tank.getLoc()
+                              : along(tank.aimDirection()) * 4.0;
+  if (along(toward).length() < 1e-6) {
+    toward = Vector(3.0, 0.0, 3.0);
+  }
+  const Vector enemy = at + toward;
+  const Vector heading = along(toward).normalize();
+
+  CameraPose pose;
+  pose.theta = ELEVATION;
+  // The eye's offset from the look-at point points away from the enemy.
+  pose.phi = std::atan2(heading.x, -heading.z);
+  pose.lookAt = at + toward * LOOK_SHARE;
+  // The nearest eye that holds the tank, its barrel and the enemy.
+  const double shortest = (pose.lookAt - at).length() + 2.0;
+  for (pose.radius = shortest; pose.radius < 80.0; pose.radius *= 1.08) {
+    if (shows(pose, at, MARGIN) && shows(pose, tip, MARGIN) && shows(pose, enemy, MARGIN) &&
+        (pose.eye() - at).length() > NEAR_PLANE + Tank::BARREL_LENGTH) {
+      break;
+    }
+  }
+  return pose;
+}
+
+}  // namespace brakkafell
