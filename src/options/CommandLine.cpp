@@ -72,7 +72,8 @@ constexpr std::string_view HELP_TEXT =
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
     "  71  the game ran out of memory (one line says so, with the limit of ulimit -v)\n"
-    "  73  the record file cannot be created or written, or is not a regular file\n";
+    "  73  the record file cannot be created or written, or is not a regular file\n"
+    "  129, 130, 143  a replay of a game that SIGHUP, SIGINT or SIGTERM ended\n";
 
 // One flush per line, as everything the game prints.
 void writeLines(std::string_view text) {

@@ -142,8 +142,12 @@ void MatchRecorder::afterStep(const World& world, long long step, int previousPl
 }
 
 void MatchRecorder::windowClosed(const World& world, long long step) {
+  stopped(world, step, MatchStop::WindowClosed);
+}
+
+void MatchRecorder::stopped(const World& world, long long step, MatchStop cause) {
   if (!ended) {
-    line(RecordingFormat::line(RecordLine::Closed,
+    line(RecordingFormat::line(RecordingFormat::stopLine(cause),
                                {number(step), RecordingFormat::hex(matchChecksum(world))}));
     ended = true;
   }

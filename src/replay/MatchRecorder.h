@@ -9,6 +9,7 @@
 
 #include "replay/Descriptor.h"
 #include "replay/RecordingProblem.h"
+#include "world/MatchOnlooker.h"
 #include "world/MatchOperation.h"
 
 namespace brakkafell {
@@ -38,6 +39,9 @@ class MatchRecorder {
   // After a step: when the turn passed in it, the turn's checksum line.
   void afterStep(const World& world, long long step, int previousPlayer);
   void windowClosed(const World& world, long long step);
+  // The game stops here from outside (a closed window, a signal, a lost
+  // display): the end line that says so.
+  void stopped(const World& world, long long step, MatchStop cause);
 
   // Set once a write has failed; nothing more is written then.
   const std::optional<RecordingProblem>& failure() const { return failed; }

@@ -7,28 +7,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "replay/LineShape.h"
+#include "world/MatchOnlooker.h"
 #include "world/MatchOperation.h"
 
 namespace brakkafell {
 
 // The kinds of line of a recorded match, in the order a file has them.
 enum class RecordLine {
-  Format,      // the format's name and version
-  Game,        // the version of the game that recorded it
-  Rules,       // the rules it was played under (MatchRules); from version 2
-  Computer,    // the --computer value, only when it was given
-  Prompts,     // how often the prompt was written
-  Players,     // its answer
-  Seed,        // the placement's seed
-  Operation,   // a match operation at a step count
-  Help,        // a key without an action printed the controls
-  Turn,        // a turn passed; the match's checksum then
-  Over,        // the step after this one ends the match
-  Closed,      // the window was closed
-  InputEnded,  // standard input ended at the prompt (right after prompts)
+  Format,       // the format's name and version
+  Game,         // the version of the game that recorded it
+  Rules,        // the rules it was played under (MatchRules); from version 2
+  Computer,     // the --computer value, only when it was given
+  Prompts,      // how often the prompt was written
+  Players,      // its answer
+  Seed,         // the placement's seed
+  Operation,    // a match operation at a step count
+  Help,         // a key without an action printed the controls
+  Turn,         // a turn passed; the match's checksum then
+  Over,         // the step after this one ends the match
+  Closed,       // the window was closed
+  Terminated,   // the game was ended by SIGTERM
+  Interrupted,  // by SIGINT
+  HungUp,       // by SIGHUP
+  DisplayLost,  // the connection to the display was lost
+  InputEnded,   // standard input ended at the prompt (right after prompts)
 };
 
 // One kind of line and its fields (LineShape).
@@ -51,7 +57,7 @@ struct RecordingFormat {
   static constexpr int RULES_SINCE = 2;
   static constexpr int MAX_RULES = 1000000;
 
-  static constexpr std::array<RecordLineShape, 13> LINES = {{
+  static constexpr std::array<RecordLineShape, 17> LINES = {{
       {RecordLine::Format, {NAME, "VERSION"}},
       {RecordLine::Game, {"game", "VERSION"}},
       {RecordLine::Rules, {"rules", "NUMBER"}},
@@ -64,8 +70,29 @@ struct RecordingFormat {
       {RecordLine::Turn, {"turn", "TURN", "STEP", "CHECKSUM"}},
       {RecordLine::Over, {"end", "STEP", "over", "CHECKSUM"}},
       {RecordLine::Closed, {"end", "STEP", "closed", "CHECKSUM"}},
+      {RecordLine::Terminated, {"end", "STEP", "term", "CHECKSUM"}},
+      {RecordLine::Interrupted, {"end", "STEP", "int", "CHECKSUM"}},
+      {RecordLine::HungUp, {"end", "STEP", "hup", "CHECKSUM"}},
+      {RecordLine::DisplayLost, {"end", "STEP", "display-lost", "CHECKSUM"}},
       {RecordLine::InputEnded, {"end", "0", "input-ended"}},
   }};
+
+  // The line that ends a match stopped from outside, for each cause.
+  static constexpr std::array<std::pair<MatchStop, RecordLine>, 5> STOPS = {{
+      {MatchStop::WindowClosed, RecordLine::Closed},
+      {MatchStop::Terminated, RecordLine::Terminated},
+      {MatchStop::Interrupted, RecordLine::Interrupted},
+      {MatchStop::HungUp, RecordLine::HungUp},
+      {MatchStop::DisplayLost, RecordLine::DisplayLost},
+  }};
+  static constexpr RecordLine stopLine(MatchStop cause) {
+    for (const auto& [stop, line] : STOPS) {
+      if (stop == cause) {
+        return line;
+      }
+    }
+    return RecordLine::Closed;
+  }
 
   // The OPERATION of an op line.
   static constexpr std::array<OperationName, 10> OPERATIONS = {{

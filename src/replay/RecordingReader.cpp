@@ -257,9 +257,15 @@ class Parser {
     if (MatchRules::plays(number)) {
       return std::nullopt;
     }
+    // The version is the file's own text: a long one is cut so that the
+    // refusal stays a short line.
+    constexpr std::size_t SHOWN_VERSION = 40;
+    const std::string version = out.gameVersion.size() <= SHOWN_VERSION
+                                    ? out.gameVersion
+                                    : out.gameVersion.substr(0, SHOWN_VERSION) + "...";
     const std::string recorded =
-        "recorded under rules " + std::to_string(number) + " by brakkafell " + out.gameVersion;
-    const std::string replayWith = ": replay it with brakkafell " + out.gameVersion;
+        "recorded under rules " + std::to_string(number) + " by brakkafell " + version;
+    const std::string replayWith = ": replay it with brakkafell " + version;
     if (number == MatchRules::CURRENT) {
       return Fault{lineNumber,
                    recorded + ", and this build's physics are not those of rules " +
@@ -333,8 +339,7 @@ class Parser {
         return fault("a checksum that is not 16 lower-case hexadecimal digits");
       }
       e = RecordedEvent{Kind::Turn, *step, MatchOperation::Fire, *turn, *sum};
-    } else if (RecordingFormat::shaped(RecordLine::Over, f) ||
-               RecordingFormat::shaped(RecordLine::Closed, f)) {
+    } else if (const std::optional<RecordedEvent> end = endOf(f)) {
       const auto step = stepAt(1);
       const auto sum = checksum(f[3]);
       if (!step) {
@@ -343,12 +348,28 @@ class Parser {
       if (!sum) {
         return fault("a checksum that is not 16 lower-case hexadecimal digits");
       }
-      e = RecordedEvent{RecordingFormat::shaped(RecordLine::Over, f) ? Kind::Over : Kind::Closed,
-                        *step, MatchOperation::Fire, 0, *sum};
+      e = *end;
+      e.step = *step;
+      e.checksum = *sum;
     } else {
       return fault("not a line of a match (op, help, turn or end)");
     }
     return event(e);
+  }
+
+  // An end line with a checksum: the match over, or stopped from outside.
+  static std::optional<RecordedEvent> endOf(const std::vector<std::string_view>& f) {
+    if (RecordingFormat::shaped(RecordLine::Over, f)) {
+      return RecordedEvent{Kind::Over, 0};
+    }
+    for (const auto& [stop, line] : RecordingFormat::STOPS) {
+      if (RecordingFormat::shaped(line, f)) {
+        RecordedEvent closed{Kind::Closed, 0};
+        closed.stop = stop;
+        return closed;
+      }
+    }
+    return std::nullopt;
   }
 
   std::optional<Fault> badStep() const {

@@ -1,6 +1,7 @@
 #include "seats/ReplaySeats.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
@@ -18,6 +19,27 @@ namespace {
 [[noreturn]] void stop(const RecordingProblem& problem) {
   std::cout << problem.line << std::endl;
   std::exit(problem.status);
+}
+
+// The recorded game was stopped from outside here: the replay ends as it
+// did. Closing the window ended it with status 0; a signal with the status a
+// shell gives a game the signal ended; a lost display with its console's
+// last line and status 1.
+[[noreturn]] void endAsStopped(MatchStop cause) {
+  switch (cause) {
+    case MatchStop::WindowClosed:
+      std::exit(0);
+    case MatchStop::Terminated:
+      std::exit(128 + SIGTERM);
+    case MatchStop::Interrupted:
+      std::exit(128 + SIGINT);
+    case MatchStop::HungUp:
+      std::exit(128 + SIGHUP);
+    case MatchStop::DisplayLost:
+      std::cout << LOST_DISPLAY_LINE << std::endl;
+      std::exit(1);
+  }
+  std::exit(0);
 }
 
 }  // namespace
@@ -173,8 +195,7 @@ bool ReplaySeats::tick(World& world, Clock::time_point now, MatchControls& contr
         if (const std::optional<RecordingProblem> problem = playback.closed(world, *event)) {
           stop(*problem);
         }
-        // Closing the window ended the recorded run with status 0.
-        std::exit(0);
+        endAsStopped(event->stop);
       default:
         break;
     }

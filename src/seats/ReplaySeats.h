@@ -26,6 +26,11 @@ namespace brakkafell {
 // held playback is held again there). The camera keys work as ever; the
 // keys of the match and every other key do nothing. Whatever the speed,
 // every step is played: the console shows what the recorded one did.
+// The line a game's console ends with when its display is lost, as the
+// window system's messages write it; a replay of such a game ends with it.
+constexpr const char* LOST_DISPLAY_LINE =
+    "Window system error: the connection to the display was lost";
+
 class ReplaySeats : public SeatController, public MatchOnlooker {
  public:
   // A wait in which nothing happens (a player aiming without a key for longer

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -17,6 +19,35 @@
 #include "shell/Prompt.h"
 
 namespace brakkafell {
+
+namespace {
+
+// A signal that ends the game (TERM, INT, HUP) while a match is recorded:
+// the match's end line is written between two steps, at the next tick, and
+// then the signal ends the game as it would have at once. Before the match
+// there is nothing to end, and the signal ends it at once. Which thread the
+// signal lands on does not matter: the handler only leaves it for the tick.
+std::atomic<int> pendingSignal{0};
+std::atomic<bool> matchRecorded{false};
+
+void signalled(int signal) {
+  if (!matchRecorded.load()) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  pendingSignal.store(signal);
+}
+
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+MatchStop stopBy(int signal) {
+  return signal == SIGTERM  ? MatchStop::Terminated
+         : signal == SIGINT ? MatchStop::Interrupted
+                            : MatchStop::HungUp;
+}
+
+}  // namespace
 
 GameShell& GameShell::current() {
   static GameShell shell;
@@ -51,6 +82,13 @@ std::optional<RecordingProblem> GameShell::recordTo(const std::string& path,
   recording = RecordingOnlooker::create(path, computer, problem);
   if (!recording) {
     return problem;
+  }
+  for (const int signal : ENDING_SIGNALS) {
+    struct sigaction action {};
+    action.sa_handler = signalled;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
   }
   return std::nullopt;
 }
@@ -183,6 +221,7 @@ void GameShell::read() {
   glutMainLoopEvent();
   GameWorld = std::make_unique<World>(*players);
   tell([&](MatchOnlooker& onlooker) { onlooker.matchBegins(prompts, *GameWorld); });
+  matchRecorded.store(recording != nullptr);
   glutPostRedisplay();
 }
 
@@ -292,6 +331,9 @@ void GameShell::motion(int x, int y) {
 }
 
 void GameShell::tick() {
+  if (const int signal = pendingSignal.exchange(0)) {
+    endBySignal(signal);
+  }
   if (!GameWorld || heldExitStatus) {
     return;
   }
@@ -335,7 +377,9 @@ bool GameShell::tickRound() {
   const bool wasFlying = GameWorld->isBulletActive();
   const int tanksLeft = GameWorld->getTanksLeft();
   tell([&](MatchOnlooker& onlooker) { onlooker.beforeStep(*GameWorld, steps); });
+  inStep = true;
   GameWorld->step();
+  inStep = false;
   ++steps;
   step = false;
   tell([&](MatchOnlooker& onlooker) { onlooker.afterStep(*GameWorld, steps, previousPlayer); });
@@ -346,6 +390,28 @@ bool GameShell::tickRound() {
               GameWorld->getCurrentPlayer() != previousPlayer ||
               GameWorld->getTanksLeft() != tanksLeft;
   return true;
+}
+
+void GameShell::endBySignal(int signal) {
+  if (GameWorld) {
+    tell(
+        [&](MatchOnlooker& onlooker) { onlooker.matchStopped(*GameWorld, steps, stopBy(signal)); });
+  }
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  // The signal's default action ends the game; should it not, the game
+  // ends with the status a shell would give.
+  std::_Exit(128 + signal);
+}
+
+void GameShell::displayLost() {
+  // In the middle of a step the match is half way between two states: the
+  // file then stops at its last line.
+  if (GameWorld && !inStep) {
+    tell([&](MatchOnlooker& onlooker) {
+      onlooker.matchStopped(*GameWorld, steps, MatchStop::DisplayLost);
+    });
+  }
 }
 
 int GameShell::pacedTick() {

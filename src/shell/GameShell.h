@@ -73,6 +73,8 @@ class GameShell : private MatchControls {
   void motion(int x, int y);
   void tick();
   void windowClosed();
+  // The connection to the display is lost: the game ends right after this.
+  void displayLost();
   // The ticks keep a pace, or the window draws only on change: then the
   // timer is served by pacedTick instead of tick.
   bool paced() const {
@@ -127,6 +129,8 @@ class GameShell : private MatchControls {
   // One round of a tick: the controllers' ticks, then a step when they let
   // the match go on. Whether a step was taken.
   bool tickRound();
+  // A signal that ends the game came while a match was recorded.
+  [[noreturn]] void endBySignal(int signal);
   // Something the window shows changed: a redisplay, at once or, when the
   // window draws only on change, as soon as its refresh allows.
   void requestFrame();
@@ -154,6 +158,8 @@ class GameShell : private MatchControls {
   // How many steps the World has taken: an operation on the match happens
   // "at" this count, between that step and the next.
   long long steps = 0;
+  // World::step is under way (a lost display can be noticed inside it).
+  bool inStep = false;
 };
 
 }  // namespace brakkafell

@@ -54,6 +54,12 @@ void RecordingOnlooker::afterStep(const World& world, long long step, int previo
   write([&](MatchRecorder& file) { file.afterStep(world, step, previousPlayer); });
 }
 
+void RecordingOnlooker::matchStopped(const World& world, long long step, MatchStop cause) {
+  if (recorder) {
+    recorder->stopped(world, step, cause);
+  }
+}
+
 void RecordingOnlooker::windowClosed(const World& world, long long step) {
   // The game ends right after the end line: nothing is left to say.
   if (recorder) {

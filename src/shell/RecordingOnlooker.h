@@ -28,6 +28,7 @@ class RecordingOnlooker : public MatchOnlooker {
   void beforeStep(const World& world, long long step) override;
   void afterStep(const World& world, long long step, int previousPlayer) override;
   void windowClosed(const World& world, long long step) override;
+  void matchStopped(const World& world, long long step, MatchStop cause) override;
 
   explicit RecordingOnlooker(std::unique_ptr<MatchRecorder> _recorder);
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "shell/ConsoleLine.h"
+#include "shell/GameShell.h"
 #include "window/DestroyedWindow.h"
 
 namespace brakkafell {
@@ -69,6 +70,8 @@ std::string descriptorLimit() {
 }
 
 int connectionLost(Display* /*display*/) {
+  // A recorded match gets its end line first.
+  GameShell::current().displayLost();
   endWithWindowSystemError(LOST_CONNECTION);
 }
 

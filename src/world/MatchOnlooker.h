@@ -6,6 +6,10 @@ namespace brakkafell {
 
 class World;
 
+// How a match can be stopped from outside before it is over: its window
+// closed, a signal that ends the game (TERM, INT, HUP), the display lost.
+enum class MatchStop { WindowClosed, Terminated, Interrupted, HungUp, DisplayLost };
+
 // What watches the match without changing it (the in-window display, the
 // recorder, the playback's checks): the shell tells every onlooker the same
 // moments, in the same order, and never asks anything back. `step` is the
@@ -28,6 +32,8 @@ class MatchOnlooker {
   virtual void afterStep(const World& /*world*/, long long /*step*/, int /*previousPlayer*/) {}
   // The window is closing while the match is on.
   virtual void windowClosed(const World& /*world*/, long long /*step*/) {}
+  // The game is ending for another of the causes above, between two steps.
+  virtual void matchStopped(const World& /*world*/, long long /*step*/, MatchStop /*cause*/) {}
 };
 
 }  // namespace brakkafell

@@ -474,5 +474,66 @@ TEST_F(ComputerMatch, WhenNoShotItTriedSparesItselfItDoesNotFireStraightUp) {
   EXPECT_TRUE(world->getTank(0).isAlive());
 }
 
+TEST_F(ComputerMatch, OfTwoEnemiesEquallyNearItTargetsTheLowerSeat) {
+  newMatch(3, placementSeed(15));
+  // Whole numbers: both distances come out exactly 3.
+  world->getTank(0).setLoc(Vector(10.0, 1.0, 10.0));
+  world->getTank(1).setLoc(Vector(13.0, 1.0, 10.0));
+  world->getTank(2).setLoc(Vector(7.0, 1.0, 10.0));
+  ComputerPlayer computer(0, ComputerLevel::Normal, world->getPlacementSeed());
+  computer.beginTurn(*world);
+  while (!computer.plan(microseconds(2000))) {
+  }
+  EXPECT_EQ(computer.getTarget(), 1);
+}
+
+TEST_F(ComputerMatch, SearchesAnewOnceAnotherTankHasGone) {
+  const auto same = [](const Tank& a, const Tank& b) {
+    return a.getTheta() == b.getTheta() && a.getPhi() == b.getPhi() && a.getPower() == b.getPower();
+  };
+  const auto planned = [&](ComputerPlayer& computer) {
+    computer.beginTurn(*world);
+    while (!computer.plan(microseconds(2000))) {
+    }
+  };
+  int checked = 0;
+  for (int index = 20; index < 80 && checked < 2; ++index) {
+    newMatch(3, placementSeed(index));
+    const std::uint32_t seed = world->getPlacementSeed();
+    ComputerPlayer look(0, ComputerLevel::Easy, seed);
+    planned(look);
+    const std::optional<Tank> best = look.foundAim();
+    if (!best || look.getTarget() != 1) {
+      continue;
+    }
+    // Blue stands in the way of the aim it would keep: it keeps another.
+    const ShotTrial::Outcome exact = ShotTrial(*world).fire(*best);
+    world->getTank(2).setLoc(alongTheFlight(*best, exact.steps / 2));
+    ComputerPlayer computer(0, ComputerLevel::Easy, seed);
+    planned(computer);
+    const ShotTrial::Outcome& shot = computer.plannedOutcome();
+    if (!computer.foundAim() || same(*computer.foundAim(), *best) ||
+        shot.kind == StepMeeting::Kind::Tank) {
+      continue;
+    }
+    for (const MatchOperation operation : computer.operations()) {
+      world->perform(operation);
+    }
+    stepUntilShellEnds(*world);
+    // Blue gone, the aim it kept still hits, but the search is made again:
+    // it keeps what a search from here keeps.
+    world->getTank(2).die();
+    planned(computer);
+    ComputerPlayer fresh(0, ComputerLevel::Easy, seed);
+    planned(fresh);
+    SCOPED_TRACE(::testing::Message() << "placement " << index);
+    ASSERT_TRUE(computer.foundAim());
+    ASSERT_TRUE(fresh.foundAim());
+    EXPECT_TRUE(same(*computer.foundAim(), *fresh.foundAim()));
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
 }  // namespace
 }  // namespace brakkafell::test

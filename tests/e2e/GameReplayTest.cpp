@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -323,6 +324,73 @@ TEST(WatchedReplay, JumpsToATurnAndToTheEndPrintingItsTranscript) {
   EXPECT_EQ(game.out(), match.transcript);
   EXPECT_EQ(game.err(), "");
 }
+
+// A recorded game stopped from outside in mid-match: by a signal that ends
+// it, or by its display going away. The file gets its end line, and its
+// replay prints what the console printed and ends with the same status.
+struct Stop {
+  const char* what;
+  int signal;  // 0: the display is lost
+  std::string endWord;
+};
+
+void PrintTo(const Stop& stop, std::ostream* os) {
+  *os << stop.what;
+}
+
+class StoppedInMidMatch : public testing::TestWithParam<Stop> {};
+
+TEST_P(StoppedInMidMatch, ReplaysToWhatItsConsolePrinted) {
+  const Stop& stop = GetParam();
+  const std::string path =
+      testing::TempDir() + "e2e-stopped-" + std::to_string(getpid()) + ".match";
+  std::string transcript;
+  std::optional<int> status;
+  {
+    Game game(withArguments({"--record", path}));
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    game.answer("2\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    std::vector<std::string> aim(20, "8");
+    aim.push_back("space");
+    const std::size_t from = game.out().size();
+    game.keys(aim);
+    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+    game.keys({"6", "6", "plus"});
+    std::this_thread::sleep_for(milliseconds(300));
+    if (stop.signal != 0) {
+      game.process().signal(stop.signal);
+    } else {
+      game.stopXServer();
+    }
+    status = game.waitExit();
+    EXPECT_EQ(game.err(), "");
+    transcript = game.out();
+  }
+  if (stop.signal != 0) {
+    EXPECT_EQ(status, 128 + stop.signal);
+  } else {
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(transcript.find("\nWindow system error: the connection to the display was lost\n"),
+              std::string::npos)
+        << transcript;
+  }
+  const std::string text = fileText(path);
+  const std::size_t end = text.rfind("\nend ");
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_NE(text.find(" " + stop.endWord + " ", end), std::string::npos) << text.substr(end);
+
+  Game game(withArguments({"--replay", path}));
+  EXPECT_EQ(game.waitExit(), status);
+  EXPECT_EQ(game.out(), transcript);
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, StoppedInMidMatch,
+                         testing::Values(Stop{"TERM", SIGTERM, "term"}, Stop{"INT", SIGINT, "int"},
+                                         Stop{"HUP", SIGHUP, "hup"},
+                                         Stop{"lost display", 0, "display-lost"}));
 
 struct Refusal {
   const char* what;

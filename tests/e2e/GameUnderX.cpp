@@ -207,6 +207,10 @@ void Child::kill() {
   }
 }
 
+void Child::signal(int number) {
+  ::kill(pid_, number);
+}
+
 std::vector<std::string> cleanEnvironment() {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {

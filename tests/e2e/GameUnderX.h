@@ -54,6 +54,8 @@ class Child {
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
   void kill();
+  // Sends the signal to the program alone.
+  void signal(int number);
 
  private:
   void collect(int fd, std::string& into);

@@ -49,7 +49,8 @@ std::string text(const Recording& r) {
         out += "end " + step + " over " + RecordingFormat::hex(e.checksum);
         break;
       case RecordedEvent::Kind::Closed:
-        out += "end " + step + " closed " + RecordingFormat::hex(e.checksum);
+        out += RecordingFormat::line(RecordingFormat::stopLine(e.stop),
+                                     {step, RecordingFormat::hex(e.checksum)});
         break;
       case RecordedEvent::Kind::InputEnded:
         out += "end " + step + " input-ended";

@@ -122,6 +122,20 @@ TEST(RecordingReader, RefusesARecordingOfOtherRulesNamingTheGameThatPlaysIt) {
   EXPECT_EQ(read.problem.status, OTHER_RULES_STATUS);
 }
 
+// A version of any length the line allows still makes a short refusal.
+TEST(RecordingReader, CutsALongVersionInTheRefusalOfOtherRules) {
+  const std::string version = "1." + std::string(RecordingFormat::MAX_TEXT - 2, 'Z');
+  const RecordingReader::Result read =
+      RecordingReader::fromText("long.match", "brakkafell-match 2\ngame " + version + "\nrules " +
+                                                  std::to_string(MatchRules::CURRENT + 1) + "\n");
+  EXPECT_FALSE(read.recording);
+  EXPECT_EQ(read.problem.status, OTHER_RULES_STATUS);
+  EXPECT_LT(read.problem.line.size(), 300u);
+  EXPECT_NE(read.problem.line.find("by brakkafell " + version.substr(0, 40) + "..."),
+            std::string::npos)
+      << read.problem.line;
+}
+
 struct BadFile {
   const char* what;
   std::string text;

@@ -238,7 +238,11 @@ TEST_F(ComputerTurn, HandsOverNothingMoreAfterItsShot) {
   const std::size_t handed = handed_.size();
   // Through the flight, the step after it (where the shooter's controller
   // could fire again) and the turn passing, ticks long and short.
-  while (world().getCurrentPlayer() == 0 && world().getTanksLeft() > 1) {
+  // (A shot fired again in that window would start a flight of its own: the
+  // steps are bounded so that the test ends either way.)
+  for (int steps = 0; steps < 4 * Bullet::INITIAL_LIFE && world().getCurrentPlayer() == 0 &&
+                      world().getTanksLeft() > 1;
+       ++steps) {
     world().step();
     tick(LONG_TICK);
     tick(milliseconds(1));
@@ -319,6 +323,28 @@ TEST_F(ComputerControls, TheGameLoopPlaysTheComputersTurn) {
   }
   EXPECT_TRUE(world().isBulletActive());
   EXPECT_GT(GameShell::current().stepsTaken(), steps);
+}
+
+TEST_F(ComputerControls, TheTickThatFinishesThePlanHandsOverNothing) {
+  GameWorld = WorldProbe::newSeeded(3, SEED);
+  ComputerTurns turns(seatsOf("green"));
+  Clock::time_point now = Clock::time_point() + seconds(1000);
+  // Red's turn, a person's: the driver waits.
+  EXPECT_FALSE(turns.nextOperation(world(), true, false, now));
+  world().perform(MatchOperation::Fire);
+  for (int i = 0; i < 4 * Bullet::INITIAL_LIFE && world().getCurrentPlayer() == 0; ++i) {
+    world().step();
+  }
+  ASSERT_EQ(world().getCurrentPlayer(), 1);
+  // With no enemy left standing the plan is ready at once: the tick that
+  // makes it, a second after the last, still hands over nothing; the next
+  // hands over the shot.
+  world().getTank(0).die();
+  world().getTank(2).die();
+  now += seconds(1);
+  EXPECT_FALSE(turns.nextOperation(world(), true, false, now));
+  now += seconds(1);
+  EXPECT_EQ(turns.nextOperation(world(), true, false, now), MatchOperation::Fire);
 }
 
 TEST(ComputerSeatNames, AreTheNamesTheMatchPrints) {
