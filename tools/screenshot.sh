@@ -3,8 +3,9 @@
 # (--hud), against the computer at Green, under Xvfb with a window manager
 # (openbox), two players placed as on 2024-01-01 00:00:01 UTC (the clock fixed
 # by the end-to-end tests' preload), after the keys in BRAKKAFELL_SHOT_KEYS
-# (xdotool names; default: zoom out twice, lower and turn the barrel, fire,
-# then wait for the computer's answer), saved as PNG. BRAKKAFELL_SHOT_ARGS
+# (xdotool names; default: zoom out twice, lower and turn the barrel, fire)
+# and BRAKKAFELL_SHOT_WAIT seconds (default 10: the computer's answer lands
+# and the turn comes back to Red), saved as PNG. BRAKKAFELL_SHOT_ARGS
 # replaces the game's options (default: --hud --computer green).
 # Usage: bash tools/screenshot.sh [out.png]   (default docs/screenshot.png)
 set -euo pipefail
@@ -52,6 +53,6 @@ xdotool mousemove --window "$window" 200 200
 sleep 1
 default_keys="Z Z $(printf '8 %.0s' $(seq 16))$(printf '6 %.0s' $(seq 8))space"
 xdotool key --window "$window" --delay 40 ${BRAKKAFELL_SHOT_KEYS:-$default_keys}
-sleep "${BRAKKAFELL_SHOT_WAIT:-4}"
+sleep "${BRAKKAFELL_SHOT_WAIT:-10}"
 xwd -id "$window" -silent | convert xwd:- "$out"
 echo "$out"

@@ -61,6 +61,9 @@ CameraPose TurnView::frame(const World& world) {
   const Tank& tank = world.getTank(seat);
   const Vector at = tank.getLoc() + Vector(0.0, TANK_MIDDLE, 0.0);
   const Vector tip = tank.getLoc() + tank.aimDirection() * Tank::BARREL_LENGTH;
+  // The power bar's top over the tank: the power is read there.
+  const Vector bar =
+      tank.getLoc() + Vector(0.0, Tank::POWER_BAR_OFFSET + Tank::POWER_BAR_HEIGHT, 0.0);
   const int target = likelyTarget(world, seat);
   // With no enemy left, a look along the barrel (or across the field).
   Vector toward = target >= 0 ? world.getTank(target).getLoc() - tank.getLoc()
@@ -76,10 +79,12 @@ CameraPose TurnView::frame(const World& world) {
   // The eye's offset from the look-at point points away from the enemy.
   pose.phi = std::atan2(heading.x, -heading.z);
   pose.lookAt = at + toward * LOOK_SHARE;
-  // The nearest eye that holds the tank, its barrel and the enemy.
+  // The nearest eye that holds the tank, its barrel, its power bar and the
+  // enemy.
   const double shortest = (pose.lookAt - at).length() + 2.0;
   for (pose.radius = shortest; pose.radius < 80.0; pose.radius *= 1.08) {
-    if (shows(pose, at, MARGIN) && shows(pose, tip, MARGIN) && shows(pose, enemy, MARGIN) &&
+    if (shows(pose, at, MARGIN) && shows(pose, tip, MARGIN) && shows(pose, bar, MARGIN) &&
+        shows(pose, enemy, MARGIN) &&
         (pose.eye() - at).length() > NEAR_PLANE + Tank::BARREL_LENGTH) {
       break;
     }

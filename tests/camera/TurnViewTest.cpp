@@ -80,6 +80,8 @@ TEST_P(TurnViewOverPlacements, ShowsTheTankItsBarrelAndItsLikelyTargetNearEnough
         EXPECT_TRUE(TurnView::shows(pose, barrelTip(tank), 0.05));
         EXPECT_TRUE(inGlPicture(pose, middleOf(tank)));
         EXPECT_TRUE(inGlPicture(pose, barrelTip(tank)));
+        EXPECT_TRUE(inGlPicture(
+            pose, tank.getLoc() + Vector(0, Tank::POWER_BAR_OFFSET + Tank::POWER_BAR_HEIGHT, 0)));
         EXPECT_TRUE(TurnView::shows(pose, world->getTank(target).getLoc(), 0.05));
         EXPECT_LE((pose.eye() - tank.getLoc()).length(), TurnView::BARREL_DISTANCE);
         // Looking down on the field, never from below it nor straight down.

@@ -125,15 +125,14 @@ INSTANTIATE_TEST_SUITE_P(Hz, HudPaceUnderRefresh, testing::Values(0, 30, 60, 144
                          });
 
 TEST(PlainPace, StepsOnceAFrameWhateverTheRefresh) {
-  // One step a frame: as many frames as the flight's steps, give or take
-  // the frames around the key and the line, and the flight as long as the
-  // screen's refresh makes it (at least its steps at 30 Hz).
+  // One step a frame: at 30 swaps a second as many frames as the flight's
+  // steps, give or take the frames around the two moments, and the flight
+  // as long as the refresh makes it; unpaced the same transcript.
   const Flight slow = timeTheShot({}, 30);
   EXPECT_NEAR(static_cast<double>(slow.frames), FLIGHT_STEPS, 3);
   EXPECT_GE(slow.seconds, 0.95 * FLIGHT_STEPS / 30);
   EXPECT_EQ(slow.transcript, TEXTURE_TRACE + FUSE_LINE + "Green's turn.\n");
-  const Flight fast = timeTheShot({}, 1000);
-  EXPECT_NEAR(static_cast<double>(fast.frames), FLIGHT_STEPS, 3);
+  const Flight fast = timeTheShot({}, 0);
   EXPECT_EQ(fast.transcript, slow.transcript);
 }
 

@@ -392,6 +392,58 @@ INSTANTIATE_TEST_SUITE_P(Causes, StoppedInMidMatch,
                                          Stop{"HUP", SIGHUP, "hup"},
                                          Stop{"lost display", 0, "display-lost"}));
 
+// The record file on a disk that fills in mid-match (a tmpfs of one page,
+// mounted in a user and mount namespace of the game's own): the game says so
+// once and plays on; the file keeps its whole lines only, and replays to
+// what the console printed up to the line that did not fit.
+TEST(RecordedGame, OnAFullDiskKeepsItsWholeLinesAndReplaysToThem) {
+  const std::string folder = testing::TempDir() + "e2e-full-" + std::to_string(getpid());
+  const std::string kept = folder + ".match";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::string transcript;
+  {
+    Game::Options options = withArguments(
+        {"-rm", "sh", "-c",
+         "mount -t tmpfs -o size=4k none \"$1\" || exit 99; \"$2\" --record \"$1/f.match\"; "
+         "s=$?; cp \"$1/f.match\" \"$3\"; exit $s",
+         "sh", folder, BRAKKAFELL_GAME, kept});
+    options.program = "unshare";
+    Game game(options);
+    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+    game.answer("2\n");
+    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+    std::vector<std::string> aim(20, "8");
+    aim.push_back("space");
+    const std::size_t from = game.out().size();
+    game.keys(aim);
+    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+    std::vector<std::string> turns;
+    for (int i = 0; i < 160; ++i) {
+      turns.insert(turns.end(), {"6", "4"});
+    }
+    game.keys(turns);
+    ASSERT_TRUE(game.waitForOutput("No space left on device\n", from)) << game.out().substr(from);
+    game.closeWindow();
+    EXPECT_EQ(game.waitExit(), 0);
+    EXPECT_EQ(game.err(), "");
+    transcript = game.out();
+  }
+  const std::string text = fileText(kept);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+
+  Game game(withArguments({"--replay", kept}));
+  EXPECT_EQ(game.waitExit(), 4);
+  const std::string replayed = game.out();
+  const std::size_t last = replayed.rfind("brakkafell: the recording ends at step ");
+  ASSERT_NE(last, std::string::npos) << replayed;
+  EXPECT_EQ(transcript.substr(0, last), replayed.substr(0, last));
+  EXPECT_EQ(transcript.substr(last, 41), "brakkafell: cannot write the record file ");
+  EXPECT_EQ(game.err(), "");
+  std::remove(kept.c_str());
+  rmdir(folder.c_str());
+}
+
 struct Refusal {
   const char* what;
   std::vector<std::string> arguments;
