@@ -44,13 +44,26 @@ int ignoreXError(Display*, XErrorEvent*) {
 
 // The match's first frame: the sky above and the ground below. While the
 // prompt waits, the window shows the sky alone.
+// The game's drawing (some sky) with the ground covering a tenth of the
+// picture or more outside its middle fifth, which at the prompt is sky alone
+// (with --hud the question stands across that middle; in the match the
+// display's panels cover the top and bottom edges).
 bool showsTheMatch(const Picture& picture) {
-  if (picture.width <= 0 || !(picture.at(2, 2) == SKY)) {
+  if (picture.width <= 0) {
     return false;
   }
-  const auto sky = std::count_if(picture.pixels.begin(), picture.pixels.end(),
-                                 [](std::uint32_t p) { return p == 0xA6BFFF; });
-  return sky < static_cast<long>(picture.pixels.size()) * 9 / 10;
+  long sky = 0;
+  long ground = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    const bool middle = y >= picture.height * 2 / 5 && y < picture.height * 3 / 5;
+    for (int x = 0; x < picture.width; ++x) {
+      const bool isSky = picture.at(x, y) == SKY;
+      sky += isSky ? 1 : 0;
+      ground += !isSky && !middle ? 1 : 0;
+    }
+  }
+  const auto all = static_cast<long>(picture.pixels.size());
+  return sky * 20 >= all && ground * 10 >= all;
 }
 
 bool startsWith(const std::string& text, const char* prefix) {
