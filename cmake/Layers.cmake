@@ -17,7 +17,7 @@ set(BRAKKAFELL_LAYERS
   hud:world
   camera:world
   options:computer
-  seats:computer,replay
+  seats:computer,replay,network
   shell:seats,options,replay,hud,camera,pace
   window:shell
   game:window)

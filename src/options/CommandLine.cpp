@@ -35,6 +35,11 @@ constexpr std::string_view HELP_TEXT =
     "                 prints them (Red, Green, ... Orange, in any letter case),\n"
     "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
+    "      --host [PORT]  play with another machine: wait (two minutes at most) on\n"
+    "                 PORT (47615 when left out), on every address of this machine,\n"
+    "                 for one --join; this machine answers the prompt and plays Red,\n"
+    "                 the joiner the next seat --computer leaves (with none it watches)\n"
+    "      --join HOST[:PORT]  play the match HOST hosts ([ADDRESS]:PORT for IPv6)\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
     "                 result in the window (the menu entry starts the game so);\n"
     "                 the window then draws only when something moves, the\n"
@@ -68,11 +73,15 @@ constexpr std::string_view HELP_TEXT =
     "  4   a replay reached the end of a recording that stops before the match did\n"
     "  5   the replay file was recorded under other rules (the line names the\n"
     "      game that plays it)\n"
+    "  6   the match differs between the two machines (the line names the turn)\n"
+    "  7   the other machine went away before the match was over\n"
     "  64  the command line was refused (a bad option or value)\n"
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
+    "  69  --host cannot listen, or --join cannot reach the host\n"
     "  71  the game ran out of memory (one line says so, with the limit of ulimit -v)\n"
     "  73  the record file cannot be created or written, or is not a regular file\n"
+    "  76  the other machine plays another version, protocol or rules\n"
     "  129, 130, 143  a replay of a game that SIGHUP, SIGINT or SIGTERM ended\n";
 
 // One flush per line, as everything the game prints.
@@ -111,6 +120,9 @@ struct OptionRule {
   bool fileName;
   // Stores the value (or sets the flag); false when given before.
   bool (*store)(GameOptions& options, std::string_view value);
+  // The value may be left out: the next word is the value only when it is a
+  // number.
+  bool valueOptional = false;
 };
 
 bool storeOnce(std::optional<std::string>& field, std::string_view value) {
@@ -124,8 +136,12 @@ bool storeOnce(std::optional<std::string>& field, std::string_view value) {
 const OptionRule OPTIONS[] = {
     {"--computer", true, false,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.computer, v); }},
+    {"--host", true, false, [](GameOptions& o, std::string_view v) { return storeOnce(o.host, v); },
+     true},
     {"--hud", false, false,
      [](GameOptions& o, std::string_view) { return !std::exchange(o.hud, true); }},
+    {"--join", true, false,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.join, v); }},
     {"--pace", true, false,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.pace, v); }},
     {"--record", true, true,
@@ -139,8 +155,8 @@ const OptionRule OPTIONS[] = {
 constexpr std::string_view GLUT_OPTIONS_WITH_VALUE[] = {"-display", "-geometry"};
 
 // The options the game answers, for the suggestion after an unknown one.
-constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",   "--hud",
-                                              "--record",   "--replay", "--version"};
+constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",   "--host",   "--hud",
+                                              "--join",     "--record", "--replay", "--version"};
 
 // Edits (a letter left out, added, changed, or two letters swapped) that
 // turn one word into the other, in any letter case.
@@ -257,6 +273,13 @@ std::optional<std::string> takeGameOptions(int& argc, char** argv, GameOptions& 
     const std::string name(rule->name);
     if (!rule->takesValue && value) {
       return name + " takes no value";
+    }
+    const auto isNumber = [](std::string_view word) {
+      return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (rule->takesValue && !value && rule->valueOptional &&
+        (i + 1 >= argc || !isNumber(argv[i + 1]))) {
+      value = std::string_view();
     }
     if (rule->takesValue && !value) {
       if (i + 1 >= argc) {

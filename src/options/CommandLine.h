@@ -21,6 +21,8 @@ struct GameOptions {
   std::optional<std::string> pace;      // --pace STEPS
   std::optional<std::string> record;    // --record FILE
   std::optional<std::string> replay;    // --replay FILE
+  std::optional<std::string> host;      // --host [PORT]: the port, empty for the default
+  std::optional<std::string> join;      // --join HOST[:PORT]
 };
 
 // Answers --help and --version (the first of them on the command line wins)

@@ -67,11 +67,38 @@ std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
         usageRefusal("--computer cannot be given with --replay (the recording has its seats)"),
         USAGE_STATUS};
   }
+  if (options.host || options.join) {
+    if (std::optional<RecordingProblem> refused = playAcrossMachines(options)) {
+      return refused;
+    }
+  }
   if (options.record) {
     return recordTo(*options.record, options.computer);
   }
   if (options.replay) {
     return replayFrom(*options.replay);
+  }
+  return std::nullopt;
+}
+
+std::optional<RecordingProblem> GameShell::playAcrossMachines(const GameOptions& options) {
+  if (options.host && options.join) {
+    return RecordingProblem{usageRefusal("--host and --join cannot be given together"),
+                            USAGE_STATUS};
+  }
+  if (options.replay) {
+    return RecordingProblem{usageRefusal("--replay cannot be given with --host or --join"),
+                            USAGE_STATUS};
+  }
+  if (options.join && options.computer) {
+    return RecordingProblem{usageRefusal("--computer is given on the host, not with --join"),
+                            USAGE_STATUS};
+  }
+  RecordingProblem problem;
+  network = options.host ? NetworkSeats::host(*options.host, options.computerSeats, problem)
+                         : NetworkSeats::join(*options.join, problem);
+  if (!network) {
+    return problem;
   }
   return std::nullopt;
 }
@@ -134,7 +161,8 @@ void GameShell::addOnlooker(std::unique_ptr<MatchOnlooker> onlooker) {
 std::vector<SeatController*> GameShell::controllers() const {
   std::vector<SeatController*> all;
   for (SeatController* controller : {static_cast<SeatController*>(playback.get()),
-                                     static_cast<SeatController*>(computerSeats.get())}) {
+                                     static_cast<SeatController*>(computerSeats.get()),
+                                     static_cast<SeatController*>(network.get())}) {
     if (controller != nullptr) {
       all.push_back(controller);
     }
@@ -150,7 +178,7 @@ template <typename Moment>
 void GameShell::tell(Moment moment) const {
   for (MatchOnlooker* onlooker :
        {static_cast<MatchOnlooker*>(hud.get()), static_cast<MatchOnlooker*>(recording.get()),
-        static_cast<MatchOnlooker*>(playback.get())}) {
+        static_cast<MatchOnlooker*>(playback.get()), static_cast<MatchOnlooker*>(network.get())}) {
     if (onlooker != nullptr) {
       moment(*onlooker);
     }
@@ -189,13 +217,19 @@ void GameShell::read() {
       continue;
     }
     std::istringstream in(answers->typed);
-    const std::optional<int> players = askNumberOfPlayers(in, std::cout);
+    int prompts = 0;
+    const std::optional<int> players = askNumberOfPlayers(in, std::cout, &prompts);
     std::cout << std::flush;
     if (!players) {
       std::exit(END_OF_INPUT_STATUS);
     }
     glutMainLoopEvent();
     GameWorld = std::make_unique<World>(*players, answers->placementSeed);
+    // A joiner's match begins as the host's did: its recording has the
+    // host's answers and seed (a replay's onlookers know them already).
+    if (network) {
+      tell([&](MatchOnlooker& onlooker) { onlooker.matchBegins(prompts, *GameWorld); });
+    }
     glutPostRedisplay();
     return;
   }

@@ -14,6 +14,7 @@
 #include "seats/ComputerTurns.h"
 #include "seats/KeyboardSeats.h"
 #include "seats/MatchControls.h"
+#include "seats/NetworkSeats.h"
 #include "seats/ReplaySeats.h"
 #include "shell/OrbitCamera.h"
 #include "shell/RecordingOnlooker.h"
@@ -44,6 +45,9 @@ class GameShell : private MatchControls {
   std::optional<RecordingProblem> recordTo(const std::string& path,
                                            const std::optional<std::string>& computer);
   std::optional<RecordingProblem> replayFrom(const std::string& path);
+  // --host or --join: the other machine reached and greeted before the
+  // window opens.
+  std::optional<RecordingProblem> playAcrossMachines(const GameOptions& options);
   void playComputerSeats(const ComputerSeats& seats);
   // Turns the in-window display on. The window then answers the prompt too
   // (the keys 2..8 typed into it), and the end of standard input no longer
@@ -148,6 +152,7 @@ class GameShell : private MatchControls {
   std::unique_ptr<RecordingOnlooker> recording;
   std::unique_ptr<ReplaySeats> playback;
   std::unique_ptr<ComputerTurns> computerSeats;
+  std::unique_ptr<NetworkSeats> network;
   std::vector<std::unique_ptr<SeatController>> addedControllers;
   std::vector<std::unique_ptr<MatchOnlooker>> addedOnlookers;
   std::unique_ptr<KeyboardSeats> people = std::make_unique<KeyboardSeats>();
