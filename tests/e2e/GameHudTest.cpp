@@ -119,8 +119,10 @@ class HudMatch : public testing::Test {
 
 TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   const Picture start = shown_.settledScreenshot();
-  // Red's turn, in Red's colour, at the top left.
+  // Red's turn, in Red's colour, at the top left; paused, "Paused." in white
+  // at the top right.
   EXPECT_GT(count(start, Rgb{255, 0, 0}, 0, 0, 0, 160, 30), 20);
+  EXPECT_GT(count(start, WHITE, 0, 300, 0, 400, 30), 10);
 
   // The aim: 24 steps down towards the horizon, less power, two steps round.
   std::vector<std::string> aim(24, "8");
@@ -144,6 +146,8 @@ TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   // Green's turn in Green's colour; the outcome in white below it; Red's
   // faint trail from its tank to where the shell landed.
   EXPECT_GT(count(shot, GREEN, 0, 0, 0, 200, 30), 20);
+  // Running again: nothing written at the top right.
+  EXPECT_EQ(count(shot, WHITE, 0, 300, 0, 400, 30), 0);
   EXPECT_GT(count(shot, WHITE, 0, 0, 30, 100, 50), 10);
   EXPECT_GT(redderThan(shot, plain_.settledScreenshot()), 60);
 
@@ -159,6 +163,8 @@ TEST_F(HudMatch, ShowsTurnAimTrailAndResultWhileTheConsoleStaysTheSame) {
   // Red's win in Red's colour on the dark panel, the kills below it.
   EXPECT_GT(count(over, Rgb{255, 0, 0}, 0, 40, 120, 360, 280), 40);
   EXPECT_GT(count(over, GREEN, 0, 40, 120, 360, 280), 20);
+  // Held: the hint how to end, in white on the panel.
+  EXPECT_GT(count(over, WHITE, 0, 40, 120, 360, 280), 20);
   shown_.keys({"x"});
   EXPECT_EQ(shown_.waitExit(), 1);
 

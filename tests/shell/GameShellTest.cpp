@@ -204,6 +204,23 @@ TEST(KeyboardWithoutWorld, DoesNothingAtAll) {
   EXPECT_EQ(test::glutCalls().postRedisplay, 0);
 }
 
+// With the display on, the window's keys 2 to 8 answer the prompt, and only
+// they.
+TEST(KeyboardWithoutWorld, WithTheDisplayTheKeysTwoToEightAnswerThePrompt) {
+  test::resetShell();
+  GameShell::current().showHud();
+  for (const unsigned char key : {'0', '1', '9', 'a'}) {
+    keyboard(key, 0, 0);
+    EXPECT_FALSE(ShellProbe::windowAnswer()) << key;
+  }
+  for (const unsigned char key : {'2', '8'}) {
+    ShellProbe::windowAnswer().reset();
+    keyboard(key, 0, 0);
+    EXPECT_EQ(ShellProbe::windowAnswer(), key - '0');
+  }
+  test::resetShell();
+}
+
 class Motion : public testing::Test {
  protected:
   void SetUp() override { test::resetShell(); }
