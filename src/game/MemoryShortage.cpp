@@ -27,6 +27,7 @@ constexpr std::size_t PLAY_ROOM = 128 * MB;
 
 struct sigaction previousSegv {};
 struct sigaction previousBus {};
+struct sigaction previousAbort {};
 
 // The line, made before it is needed: a signal handler cannot make it.
 char line[128] = "brakkafell: out of memory\n";
@@ -77,7 +78,11 @@ void fault(int signal, siginfo_t* info, void* /*context*/) {
   }
   // Not for want of memory: the handler before takes it. A fault of an
   // instruction comes again as it runs again; a signal sent is sent again.
-  ::sigaction(signal, signal == SIGSEGV ? &previousSegv : &previousBus, nullptr);
+  ::sigaction(signal,
+              signal == SIGSEGV  ? &previousSegv
+              : signal == SIGBUS ? &previousBus
+                                 : &previousAbort,
+              nullptr);
   if (info->si_code <= 0) {
     ::raise(signal);
   }
@@ -100,6 +105,8 @@ void endOnMemoryShortage() {
   action.sa_flags = SA_SIGINFO;
   ::sigaction(SIGSEGV, &action, &previousSegv);
   ::sigaction(SIGBUS, &action, &previousBus);
+  // A library that cannot allocate may abort instead of failing.
+  ::sigaction(SIGABRT, &action, &previousAbort);
 }
 
 void checkMemoryHeadroom() {

@@ -11,8 +11,9 @@ constexpr int OUT_OF_MEMORY_STATUS = 71;
 // one line, "brakkafell: out of memory" and the limit, and
 // OUT_OF_MEMORY_STATUS:
 // - an allocation of the game's own that fails;
-// - a fault (SIGSEGV, SIGBUS) while the address space is all but used up;
-//   any other fault goes on to the handler there was before, a crash;
+// - a fault (SIGSEGV, SIGBUS) or an abort (SIGABRT) while the address
+//   space is all but used up; any other goes on to the handler there was
+//   before, a crash;
 // - too little room left once the window is open for the driver's threads
 //   and the match to come (checkMemoryHeadroom): the driver would otherwise
 //   wait for ever for threads it could not start.

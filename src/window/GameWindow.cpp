@@ -3,8 +3,9 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <GL/glx.h>
-
-#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,34 @@
 namespace brakkafell {
 
 namespace {
+
+// Under a limit on the address space (ulimit -v) the GL driver can run out
+// while it makes the context and fail inside, where the C library's heap
+// check then writes its own words on standard error before the game's line
+// comes. While the context is made under such a limit, standard error is
+// kept on /dev/null; the descriptor it had is returned, or -1.
+int quietStandardErrorWhenLimited() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return -1;
+  }
+  const int saved = ::dup(STDERR_FILENO);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && null >= 0) {
+    ::dup2(null, STDERR_FILENO);
+  }
+  if (null >= 0) {
+    ::close(null);
+  }
+  return saved;
+}
+
+void restoreStandardError(int saved) {
+  if (saved >= 0) {
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+  }
+}
 
 // With the display on, the window opens at three quarters of the screen's
 // height, four to three, unless the command line gives its size (GLUT's
@@ -92,7 +121,9 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
   glutInit(argc, argv);
   fitWindowToScreen(sizeGiven);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+  const int standardError = quietStandardErrorWhenLimited();
   glutCreateWindow("Brakkafell");
+  restoreStandardError(standardError);
   setWindowIdentity();
   watchForDestroyedWindow();
 
