@@ -32,26 +32,11 @@ struct sigaction previousAbort {};
 // The line, made before it is needed: a signal handler cannot make it.
 char line[128] = "brakkafell: out of memory\n";
 
-void writeAll(const char* text) {
-  std::size_t left = std::strlen(text);
-  while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, text, left);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    text += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
 [[noreturn]] void endOutOfMemory() {
   if (ConsoleLine::midLine()) {
-    writeAll("\n");
+    ConsoleLine::writeNow("\n");
   }
-  writeAll(line);
+  ConsoleLine::writeNow(line);
   ::_exit(OUT_OF_MEMORY_STATUS);
 }
 

@@ -1,6 +1,10 @@
 #include "shell/ConsoleLine.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 namespace brakkafell {
@@ -46,6 +50,21 @@ std::streamsize ConsoleLine::xsputn(const char* s, std::streamsize n) {
 
 int ConsoleLine::sync() {
   return next->pubsync();
+}
+
+void ConsoleLine::writeNow(const char* text) {
+  std::size_t left = std::strlen(text);
+  while (left > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, text, left);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    text += n;
+    left -= static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace brakkafell

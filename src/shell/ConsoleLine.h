@@ -19,6 +19,11 @@ class ConsoleLine : public std::streambuf {
   // not end a line. Safe to ask from a signal handler.
   static bool midLine();
 
+  // Writes the text straight to standard output, past std::cout and its
+  // buffer, the whole of it unless the output fails. Safe from a signal
+  // handler, for the lines a game ends with there.
+  static void writeNow(const char* text);
+
  protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;

@@ -75,21 +75,6 @@ int connectionLost(Display* /*display*/) {
   endWithWindowSystemError(LOST_CONNECTION);
 }
 
-void writeAll(const char* text) {
-  std::size_t left = std::strlen(text);
-  while (left > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, text, left);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    text += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
 int protocolError(Display* display, XErrorEvent* event) {
   // A request on a window another program destroyed. The game ends as a
   // closed window ends it once GLUT has passed on its unmapping, outside
@@ -145,11 +130,11 @@ void windowSystemWarning(const char* /*format*/, va_list /*args*/) {}
 
 void endWithLostConnectionFromSignal() {
   if (ConsoleLine::midLine()) {
-    writeAll("\n");
+    ConsoleLine::writeNow("\n");
   }
-  writeAll(PREFIX);
-  writeAll(LOST_CONNECTION);
-  writeAll("\n");
+  ConsoleLine::writeNow(PREFIX);
+  ConsoleLine::writeNow(LOST_CONNECTION);
+  ConsoleLine::writeNow("\n");
   ::_exit(1);
 }
 
