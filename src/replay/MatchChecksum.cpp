@@ -1,34 +1,10 @@
 #include "replay/MatchChecksum.h"
 
-#include <cstring>
-
 #include "geometry/Random.h"
+#include "replay/Fnv1a.h"
 #include "world/World.h"
 
 namespace brakkafell {
-
-namespace {
-
-class Fnv1a {
- public:
-  void add(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      hash ^= (value >> (8 * i)) & 0xFFu;
-      hash *= 0x100000001b3ULL;
-    }
-  }
-  void add(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    add(bits);
-  }
-  std::uint64_t value() const { return hash; }
-
- private:
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-};
-
-}  // namespace
 
 std::uint64_t matchChecksum(const World& world) {
   Fnv1a sum;

@@ -1,13 +1,13 @@
 #include "replay/MatchRules.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "combatants/Bullet.h"
 #include "combatants/Tank.h"
 #include "geometry/Constants.h"
 #include "geometry/Random.h"
+#include "replay/Fnv1a.h"
 #include "terrain/Terrain.h"
 #include "world/ShotContact.h"
 #include "world/World.h"
@@ -22,30 +22,10 @@ constexpr std::array<std::pair<int, std::uint64_t>, 1> HISTORY = {{
     {1, 0x41f245fd9ce384fdULL},
 }};
 
-class Fingerprint {
- public:
-  void add(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      hash ^= (value >> (8 * i)) & 0xFFu;
-      hash *= 0x100000001b3ULL;
-    }
-  }
-  void add(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    add(bits);
-  }
-  void add(int value) { add(static_cast<std::uint64_t>(static_cast<std::int64_t>(value))); }
-  std::uint64_t value() const { return hash; }
-
- private:
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-};
-
 }  // namespace
 
 std::uint64_t MatchRules::builtFingerprint() {
-  Fingerprint f;
+  Fnv1a f;
   for (const double constant : {PI,
                                 EPSILON,
                                 Bullet::GRAVITY,
