@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A slower pace, kept by a replay with the display's own default.
         PaceOfReplay{"SlowRecordingReplayedWithHud", {"--hud", "--pace", "30"}, {"--hud"}, 30},
         PaceOfReplay{"PaceGivenToTheReplay", {"--hud", "--pace", "30"}, {"--pace", "120"}, 120}),
-    [](const testing::TestParamInfo<PaceOfReplay>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<PaceOfReplay>& row) { return std::string(row.param.what); });
 
 }  // namespace
 }  // namespace brakkafell::e2e

@@ -340,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MatchRecorderHeader,
                                          RecordedHeader{"computer and fastest pace",
                                                         std::string("blue"), 100000,
                                                         "computer blue\npace 100000\n", 3}),
-                         [](const testing::TestParamInfo<RecordedHeader>& info) {
-                           std::string name = info.param.what;
+                         [](const testing::TestParamInfo<RecordedHeader>& row) {
+                           std::string name = row.param.what;
                            for (char& c : name) {
                              c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            }
