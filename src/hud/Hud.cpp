@@ -95,6 +95,9 @@ MatchView Hud::view(const World& world, bool paused, bool held, bool again) cons
       continue;
     }
     SeatTag tag = project(tank.getLoc() + Vector(0.0, MARKER_LIFT, 0.0));
+    if (const SeatTag centre = project(tank.getLoc()); centre.inFront) {
+      tag.body = std::make_pair(centre.x, centre.y);
+    }
     tag.name = world.getColorName(each);
     tag.colour = tank.getColor();
     tag.current = each == seat && !m.over;

@@ -23,8 +23,10 @@ class Hud : public MatchOnlooker {
   static constexpr double TRAIL_ALPHA = 0.45;
   static constexpr float LANDING_POINT_SIZE = 7.0f;
   // Where a tank's name tag points: this far above the tank's centre
-  // (world units).
-  static constexpr double MARKER_LIFT = 0.45;
+  // (world units), over the top of its power bar (the bead at the most
+  // power included), so that the tag hides nothing of the tank: neither the
+  // barrel, which stands straight up at a seat's first turn, nor the bar.
+  static constexpr double MARKER_LIFT = Tank::POWER_BAR_OFFSET + Tank::POWER_BAR_HEIGHT + 0.1;
 
   Hud();
   ~Hud() override;
@@ -51,6 +53,8 @@ class Hud : public MatchOnlooker {
   // opaque). The same arguments as drawMatch's.
   void beginPicture(const World& world, bool paused, bool held, bool again) const;
   void endPicture() const;
+  // What the bands leave of the window for the picture, as last laid out.
+  const Box& field() const { return drawnFrame.field; }
 
   // The question of the prompt, over the sky.
   void drawPrompt() const;
