@@ -39,6 +39,7 @@ BRAKKAFELL_BUILD_PACKAGES=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libasound2-dev libx11-dev help2man
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libasio-dev
 )
 # What making the Debian package needs besides.
 BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
