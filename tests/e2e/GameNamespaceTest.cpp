@@ -125,10 +125,10 @@ INSTANTIATE_TEST_SUITE_P(MidMatch, NetworkFault,
                          testing::Values(FaultCase{"partition", Fault::Partition},
                                          FaultCase{"joiner killed", Fault::KillJoiner},
                                          FaultCase{"host killed", Fault::KillHost}),
-                         [](const testing::TestParamInfo<FaultCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             c = c == ' ' ? '_' : c;
+                         [](const testing::TestParamInfo<FaultCase>& c) {
+                           std::string name = c.param.name;
+                           for (char& letter : name) {
+                             letter = letter == ' ' ? '_' : letter;
                            }
                            return name;
                          });
