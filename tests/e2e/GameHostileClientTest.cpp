@@ -11,27 +11,10 @@
 #include <vector>
 
 #include "GameUnderX.h"
+#include "NetworkGames.h"
 
 namespace brakkafell::e2e {
 namespace {
-
-int freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-Game::Options withArguments(std::vector<std::string> arguments) {
-  Game::Options options;
-  options.arguments = std::move(arguments);
-  return options;
-}
 
 struct Hostility {
   const char* mode;

@@ -33,14 +33,18 @@
 
 #include "GameUnderX.h"
 #include "LoadAverage.h"
+#include "MedianSummary.h"
+#include "NetworkGames.h"
 #include "NetworkNamespaces.h"
 
 namespace {
 
+using brakkafell::e2e::freePort;
 using brakkafell::e2e::Game;
 using brakkafell::e2e::milliseconds;
 using brakkafell::e2e::NetworkNamespaces;
 using brakkafell::e2e::seconds;
+using brakkafell::e2e::withArguments;
 using Clock = std::chrono::steady_clock;
 
 constexpr long DEFAULT_PRESSES = 10;
@@ -55,19 +59,6 @@ std::string fileText(const std::string& path) {
 std::string runFolder() {
   std::string folder = "/tmp/brakkafell-network-XXXXXX";
   return ::mkdtemp(folder.data()) != nullptr ? folder : "/tmp";
-}
-
-// A port nobody listens on just now: one the system gave and took back.
-int freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 // Watches a record file as it grows and notes when each operation's line
@@ -141,12 +132,6 @@ struct Setup {
   Game& presser() { return joiner ? *joiner : *host; }
 };
 
-Game::Options withArguments(std::vector<std::string> arguments) {
-  Game::Options options;
-  options.arguments = std::move(arguments);
-  return options;
-}
-
 // Starts the setup and brings it to Green's turn with the window focused;
 // false (said) when it does not get there.
 bool ready(Setup& s, const std::string& record) {
@@ -173,24 +158,6 @@ std::optional<long> press(Setup& s) {
     return std::nullopt;
   }
   return std::chrono::duration_cast<milliseconds>(*came - sent).count();
-}
-
-std::string summary(std::vector<long> times) {
-  if (times.empty()) {
-    return "none";
-  }
-  std::sort(times.begin(), times.end());
-  const std::size_t n = times.size();
-  const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
-  std::ostringstream text;
-  text << median << " ms (" << times.front() << "-" << times.back() << ") over " << n;
-  return text.str();
-}
-
-double median(std::vector<long> times) {
-  std::sort(times.begin(), times.end());
-  const std::size_t n = times.size();
-  return n == 0 ? 0 : n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
 }
 
 int keyDelays(long presses) {
@@ -244,8 +211,9 @@ int keyDelays(long presses) {
   std::cout << "key on the joiner to the operation performed on the host, median "
                "(lowest-highest):\n";
   for (const Setup& s : setups) {
-    std::cout << "  " << s.name << ": " << summary(s.delays) << ", "
-              << median(s.delays) - median(setups[0].delays) << " ms more than one machine\n";
+    std::cout << "  " << s.name << ": " << brakkafell::tools::medianSummary(s.delays) << ", "
+              << brakkafell::tools::median(s.delays) - brakkafell::tools::median(setups[0].delays)
+              << " ms more than one machine\n";
   }
   std::cout << failed << " presses were not seen." << std::endl;
   return failed == 0 ? 0 : 1;
