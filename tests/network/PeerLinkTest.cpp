@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -145,6 +146,57 @@ TEST(PeerListener, APortInUseIsRefusedWithTheReason) {
   EXPECT_FALSE(PeerListener::listen(first->port(), why));
   EXPECT_EQ(why,
             "cannot listen on port " + std::to_string(first->port()) + ": Address already in use");
+}
+
+// A game that ends (std::exit, as at game over) while its link still holds
+// what it has not sent, and bytes it has not read: the peer gets every
+// message and then the close, not a reset that loses the last of them.
+TEST(PeerLink, AGameThatEndsSendsItsLastMessagesAndClosesCleanly) {
+  std::string why;
+  std::unique_ptr<PeerListener> listener = PeerListener::listen(0, why);
+  ASSERT_TRUE(listener) << why;
+  const int port = listener->port();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string childWhy;
+    std::unique_ptr<PeerLink> link =
+        PeerLink::connect("127.0.0.1", port, std::chrono::seconds(10), childWhy);
+    if (!link) {
+      _exit(3);
+    }
+    // Until the peer's bytes have come, unread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    NetworkMessage through;
+    through.kind = NetworkLine::Through;
+    for (long long step = 0; step < 5000; ++step) {
+      through.step = step;
+      link->send(through);
+    }
+    std::exit(0);
+  }
+  std::unique_ptr<PeerLink> host;
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (!host && Clock::now() < until) {
+    host = listener->accept(Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(host);
+  NetworkMessage through;
+  through.kind = NetworkLine::Through;
+  for (int i = 0; i < 100; ++i) {
+    host->send(through);
+  }
+  std::vector<NetworkMessage> got;
+  while (host->pump(got, Clock::now()) && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(got.size(), 5000u);
+  EXPECT_EQ(host->why(), "it closed the connection");
+  host.reset();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A joiner types the host as a name, an IPv4 or an IPv6 address; the one
