@@ -17,6 +17,17 @@ namespace {
 
 using Clock = PeerLink::Clock;
 
+// The joiner the listener takes within a bound a busy machine allows.
+std::unique_ptr<PeerLink> acceptWithin(PeerListener& listener) {
+  std::unique_ptr<PeerLink> link;
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (!link && Clock::now() < until) {
+    link = listener.accept(Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return link;
+}
+
 // A host listening on a port the system picks, and a joiner connected to it
 // over loopback: real sockets.
 struct Loopback {
@@ -30,11 +41,7 @@ struct Loopback {
     EXPECT_TRUE(listener) << why;
     joiner = PeerLink::connect("localhost", listener->port(), std::chrono::seconds(10), why);
     EXPECT_TRUE(joiner) << why;
-    const auto until = Clock::now() + std::chrono::seconds(30);
-    while (!host && Clock::now() < until) {
-      host = listener->accept(Clock::now());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    host = acceptWithin(*listener);
     EXPECT_TRUE(host) << "the listener took no connection";
   }
 };
@@ -175,12 +182,7 @@ TEST(PeerLink, AGameThatEndsSendsItsLastMessagesAndClosesCleanly) {
     }
     std::exit(0);
   }
-  std::unique_ptr<PeerLink> host;
-  const auto until = Clock::now() + std::chrono::seconds(30);
-  while (!host && Clock::now() < until) {
-    host = listener->accept(Clock::now());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  std::unique_ptr<PeerLink> host = acceptWithin(*listener);
   ASSERT_TRUE(host);
   NetworkMessage through;
   through.kind = NetworkLine::Through;
@@ -188,6 +190,7 @@ TEST(PeerLink, AGameThatEndsSendsItsLastMessagesAndClosesCleanly) {
     host->send(through);
   }
   std::vector<NetworkMessage> got;
+  const auto until = Clock::now() + std::chrono::seconds(30);
   while (host->pump(got, Clock::now()) && Clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -220,12 +223,7 @@ TEST_P(PeerLinkAddress, JoinsTheListenerOnEveryAddress) {
   std::unique_ptr<PeerLink> joiner =
       PeerLink::connect(a.typed, listener->port(), std::chrono::seconds(10), why);
   ASSERT_TRUE(joiner) << why;
-  std::unique_ptr<PeerLink> host;
-  const auto until = Clock::now() + std::chrono::seconds(30);
-  while (!host && Clock::now() < until) {
-    host = listener->accept(Clock::now());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  std::unique_ptr<PeerLink> host = acceptWithin(*listener);
   ASSERT_TRUE(host);
   EXPECT_TRUE(joiner->name() == std::string(a.joinerSees) + ":" + port ||
               joiner->name() == std::string(a.orJoinerSees) + ":" + port)
