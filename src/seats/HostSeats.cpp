@@ -320,7 +320,7 @@ std::string HostSeats::unfilledSeats() const {
     });
     seats |= ready ? 0u : slots[slot];
   }
-  return seats != 0 ? seatNames(seats) : std::string("a joiner that watches");
+  return seatNames(seats);
 }
 
 bool HostSeats::beforeMatch(Clock::time_point now) {
@@ -446,7 +446,7 @@ std::vector<std::string> HostSeats::waitLines(Clock::time_point now) const {
     return {};
   }
   if (!started) {
-    return {waitLine("joiners for " + unfilledSeats(), now - *heldSince)};
+    return {waitLine("joiners to play " + unfilledSeats(), now - *heldSince)};
   }
   std::vector<std::string> lines;
   for (const Joiner& j : joiners) {
