@@ -239,7 +239,8 @@ void HostSeats::serve(Clock::time_point now, long long steps) {
       continue;
     }
     if (!up) {
-      drop(j, "has gone: " + j.link->why(), GoodbyeReason::Closed, PEER_GONE_STATUS);
+      drop(j, (j.number == 0 ? "did not greet: " : "has gone: ") + j.link->why(),
+           GoodbyeReason::Closed, PEER_GONE_STATUS);
     } else if (j.number == 0 && now - j.connected > HELLO_WAIT) {
       drop(j, "did not greet in " + std::to_string(HELLO_WAIT.count()) + " seconds",
            GoodbyeReason::Misbehaved, NETWORK_PROTOCOL_STATUS);

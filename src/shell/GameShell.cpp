@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "hud/FlightMarks.h"
+#include "replay/RecordingFormat.h"
 #include "replay/RecordingReader.h"
 #include "seats/HostSeats.h"
 #include "seats/JoinerSeats.h"
@@ -46,6 +47,9 @@ void signalled(int signal) {
 }
 
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+// A recording's pace is one --pace could have given.
+static_assert(RecordingFormat::MAX_PACE == StepPace::MOST_STEPS_PER_SECOND);
 
 MatchStop stopBy(int signal) {
   return signal == SIGTERM  ? MatchStop::Terminated
@@ -84,7 +88,14 @@ std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
     return recordTo(*options.record, options.computer);
   }
   if (options.replay) {
-    return replayFrom(*options.replay);
+    if (std::optional<RecordingProblem> refused = replayFrom(*options.replay)) {
+      return refused;
+    }
+    // The recorded match's pace, when its file says it, unless --pace says
+    // otherwise.
+    if (!options.pace && playback->recordedPace() != StepPace::AS_FAST_AS_TICKS) {
+      setPace(playback->recordedPace());
+    }
   }
   return std::nullopt;
 }
@@ -129,7 +140,7 @@ std::optional<RecordingProblem> GameShell::playAcrossMachines(const GameOptions&
 std::optional<RecordingProblem> GameShell::recordTo(const std::string& path,
                                                     const std::optional<std::string>& computer) {
   RecordingProblem problem;
-  recording = RecordingOnlooker::create(path, computer, problem);
+  recording = RecordingOnlooker::create(path, computer, pace.stepsPerSecond(), problem);
   if (!recording) {
     return problem;
   }

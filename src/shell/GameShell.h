@@ -39,8 +39,10 @@ class GameShell : private MatchControls {
   // From the game's options, before the window opens: the computer's seats,
   // and --record or --replay (refused together, and --replay with
   // --computer: a replay plays the recorded seats); the record file is
-  // created, the replay file read and checked whole. The line to print and
-  // the status to end with when the game cannot go on.
+  // created with the pace set by then, the replay file read and checked
+  // whole, and its recorded pace, when it has one, taken unless --pace was
+  // given. The line to print and the status to end with when the game
+  // cannot go on.
   std::optional<RecordingProblem> open(const GameOptions& options);
   std::optional<RecordingProblem> recordTo(const std::string& path,
                                            const std::optional<std::string>& computer);

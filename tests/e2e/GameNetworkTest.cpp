@@ -15,28 +15,10 @@
 #include <vector>
 
 #include "GameUnderX.h"
+#include "NetworkGames.h"
 
 namespace brakkafell::e2e {
 namespace {
-
-// A port nobody listens on just now: one the system gave and took back.
-int freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-Game::Options withArguments(std::vector<std::string> arguments) {
-  Game::Options options;
-  options.arguments = std::move(arguments);
-  return options;
-}
 
 // A joiner of the test's own over a plain socket, speaking the protocol a
 // line at a time: it says what a test has it say, well or not.
