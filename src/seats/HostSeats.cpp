@@ -16,16 +16,6 @@ namespace {
 
 using Clock = PeerLink::Clock;
 
-std::string seatNames(std::uint32_t seats) {
-  std::string names;
-  for (int seat = 0; seat < World::MAX_PLAYERS; ++seat) {
-    if (seats & (1u << seat)) {
-      names += (names.empty() ? "" : ", ") + std::string(World::SEAT_NAMES[seat]);
-    }
-  }
-  return names;
-}
-
 }  // namespace
 
 std::unique_ptr<HostSeats> HostSeats::listen(const std::string& port, const ComputerSeats& computer,
@@ -153,8 +143,9 @@ void HostSeats::take(Joiner& j, const NetworkMessage& m, long long steps, Clock:
         return;
       }
       if (m.step < j.lastAskStep || m.step > steps) {
-        drop(j, "asked at step " + std::to_string(m.step) + ", out of order (its last " +
-                    std::to_string(j.lastAskStep) + ", the match at " + std::to_string(steps) + ")",
+        drop(j,
+             "asked at step " + std::to_string(m.step) + ", out of order (its last " +
+                 std::to_string(j.lastAskStep) + ", the match at " + std::to_string(steps) + ")",
              GoodbyeReason::Misbehaved, PEER_GONE_STATUS);
         return;
       }
@@ -249,9 +240,9 @@ void HostSeats::serve(Clock::time_point now, long long steps) {
   const bool someGone =
       std::any_of(joiners.begin(), joiners.end(), [](const Joiner& j) { return j.gone; });
   if (someGone) {
-    joiners.erase(std::remove_if(joiners.begin(), joiners.end(),
-                                 [](const Joiner& j) { return j.gone; }),
-                  joiners.end());
+    joiners.erase(
+        std::remove_if(joiners.begin(), joiners.end(), [](const Joiner& j) { return j.gone; }),
+        joiners.end());
     // A seat a leaver had before the match began goes to the next joiner.
     assign();
   }

@@ -20,16 +20,6 @@ namespace {
 
 using Clock = PeerLink::Clock;
 
-std::string seatNames(std::uint32_t seats) {
-  std::string names;
-  for (int seat = 0; seat < World::MAX_PLAYERS; ++seat) {
-    if (seats & (1u << seat)) {
-      names += (names.empty() ? "" : ", ") + std::string(World::SEAT_NAMES[seat]);
-    }
-  }
-  return names;
-}
-
 }  // namespace
 
 std::unique_ptr<JoinerSeats> JoinerSeats::connect(const std::string& address,
@@ -85,8 +75,8 @@ std::optional<RecordingProblem> JoinerSeats::greet(PeerLink& link) {
     }
   }
   if (pending.empty()) {
-    return RecordingProblem{"brakkafell: the host " + link.name() + " did not greet: " +
-                                (link.up() ? "no answer" : link.why()),
+    return RecordingProblem{"brakkafell: the host " + link.name() +
+                                " did not greet: " + (link.up() ? "no answer" : link.why()),
                             NETWORK_PROTOCOL_STATUS};
   }
   const NetworkMessage& theirs = pending.front();

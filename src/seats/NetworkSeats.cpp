@@ -6,6 +6,7 @@
 #include "network/NetworkFormat.h"
 #include "replay/MatchRules.h"
 #include "replay/RecordingReader.h"
+#include "world/World.h"
 
 namespace brakkafell {
 
@@ -18,6 +19,16 @@ std::optional<int> NetworkSeats::portOf(const std::string& text) {
   }
   const int port = std::stoi(text);
   return port >= 1 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
+}
+
+std::string NetworkSeats::seatNames(std::uint32_t seats) {
+  std::string names;
+  for (int seat = 0; seat < World::MAX_PLAYERS; ++seat) {
+    if (seats & (1u << seat)) {
+      names += (names.empty() ? "" : ", ") + std::string(World::SEAT_NAMES[seat]);
+    }
+  }
+  return names;
 }
 
 NetworkMessage NetworkSeats::message(NetworkLine kind) {

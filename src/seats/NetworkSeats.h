@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,6 +57,8 @@ class NetworkSeats : public SeatController, public MatchOnlooker {
  protected:
   // A port as --host and --join take it: 1 to 65535, empty for the default.
   static std::optional<int> portOf(const std::string& text);
+  // The seats' names ("Green, Blue"), bit seat, Red's 0.
+  static std::string seatNames(std::uint32_t seats);
   static NetworkMessage hello();
   // The other side's hello against this game's: the refusal's reason, if any.
   static std::optional<std::string> mismatch(const NetworkMessage& theirs);
