@@ -172,9 +172,9 @@ const OptionRule OPTIONS[] = {
 constexpr std::string_view GLUT_OPTIONS_WITH_VALUE[] = {"-display", "-geometry"};
 
 // The options the game answers, for the suggestion after an unknown one.
-constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",   "--host",  "--hud",
-                                              "--join",     "--record", "--replay", "--seats",
-                                              "--version"};
+constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",  "--host",
+                                              "--hud",      "--join",  "--record",
+                                              "--replay",   "--seats", "--version"};
 
 // Edits (a letter left out, added, changed, or two letters swapped) that
 // turn one word into the other, in any letter case.
