@@ -80,8 +80,10 @@ class NetworkFault : public testing::TestWithParam<FaultCase> {};
 TEST_P(NetworkFault, EndsEveryMachineLeftWithOneLine) {
   NetworkNamespaces net({200, 50, 0});
   ASSERT_TRUE(net.ok()) << net.problem();
-  Game host(net.game(0, {"--host", "47615", "--computer", "red,green"}));
-  Game joiner(net.game(1, {"--join", net.address(0)}));
+  // The joiner's own computer plays Green: a seat's machine lost ends the
+  // match.
+  Game host(net.game(0, {"--host", "47615", "--computer", "red"}));
+  Game joiner(net.game(1, {"--join", net.address(0), "--computer", "green"}));
   ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << host.err() << joiner.out();
   host.answer("2\n");
   // Mid-match: a shot has landed on the joiner, so both are well past the

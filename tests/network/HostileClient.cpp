@@ -130,8 +130,10 @@ int main(int argc, char** argv) {
       if (!greets || misbehaved) {
         continue;
       }
-      if (m.kind == NetworkLine::Hello || m.kind == NetworkLine::Through) {
-        // The host's own greeting back, and every step it is done with.
+      if (m.kind == NetworkLine::Hello || m.kind == NetworkLine::Through ||
+          m.kind == NetworkLine::Facets) {
+        // The host's own greeting back, its terrain's facets as its own,
+        // and every step it is done with.
         sendAll(fd, NetworkFormat::write(m));
       } else if (m.kind == NetworkLine::Seats) {
         mine = m.seats;
