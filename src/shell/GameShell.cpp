@@ -14,7 +14,10 @@
 #include "hud/FlightMarks.h"
 #include "replay/RecordingFormat.h"
 #include "replay/RecordingReader.h"
+#include "seats/HostSeats.h"
+#include "seats/JoinerSeats.h"
 #include "shell/ConsoleInput.h"
+#include "shell/ConsoleLine.h"
 #include "shell/GameGlobals.h"
 #include "shell/Help.h"
 #include "shell/Prompt.h"
@@ -62,7 +65,9 @@ GameShell& GameShell::current() {
 }
 
 std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
-  if (options.computer) {
+  // A joiner's computer asks the host for its seats' operations as the
+  // joiner's keyboard does: it plays through the network, not here.
+  if (options.computer && !options.join) {
     playComputerSeats(options.computerSeats);
   }
   if (options.record && options.replay) {
@@ -104,16 +109,31 @@ std::optional<RecordingProblem> GameShell::playAcrossMachines(const GameOptions&
     return RecordingProblem{usageRefusal("--replay cannot be given with --host or --join"),
                             USAGE_STATUS};
   }
-  if (options.join && options.computer) {
-    return RecordingProblem{usageRefusal("--computer is given on the host, not with --join"),
-                            USAGE_STATUS};
+  if (options.seats && !options.host) {
+    return RecordingProblem{usageRefusal("--seats is given with --host"), USAGE_STATUS};
+  }
+  SeatPlan plan;
+  if (options.seats) {
+    if (std::optional<std::string> refusal = SeatPlan::parse(*options.seats, plan)) {
+      return RecordingProblem{usageRefusal(*refusal), USAGE_STATUS};
+    }
+    if (std::optional<std::string> refusal = plan.conflictWith(options.computerSeats)) {
+      return RecordingProblem{usageRefusal(*refusal), USAGE_STATUS};
+    }
   }
   RecordingProblem problem;
-  network = options.host ? NetworkSeats::host(*options.host, options.computerSeats, problem)
-                         : NetworkSeats::join(*options.join, problem);
+  if (options.host) {
+    network = HostSeats::listen(*options.host, options.computerSeats, plan, problem);
+  } else {
+    network = JoinerSeats::connect(*options.join, options.computerSeats, problem);
+  }
   if (!network) {
     return problem;
   }
+  // A refusal's line starts a line of its own, the prompt's question or not.
+  network->sayThrough([](const std::string& line) {
+    std::cout << (ConsoleLine::midLine() ? "\n" : "") << line << std::endl;
+  });
   return std::nullopt;
 }
 
@@ -229,6 +249,12 @@ bool GameShell::singleStepPending() const {
 }
 
 void GameShell::read() {
+  // A joiner's match is placed once the host has told it its seats; the
+  // window is served meanwhile.
+  while (network && !network->beforeMatch(SeatController::Clock::now())) {
+    glutMainLoopEvent();
+    ::usleep(ConsoleInput::WAIT_MS * 1000);
+  }
   for (const SeatController* controller : controllers()) {
     const std::optional<PromptAnswers> answers = controller->promptAnswers();
     if (!answers) {
@@ -291,7 +317,9 @@ void GameShell::display() const {
   view.place();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (hud) {
-    hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
+    hud->showWatching(playback  ? playback->watchLines()
+                      : network ? network->waitLines(SeatController::Clock::now())
+                                : std::vector<std::string>());
     hud->beginPicture(*GameWorld, !again, heldExitStatus.has_value(), canPlayAgain());
   }
   GameWorld->display();
@@ -428,6 +456,10 @@ void GameShell::tick() {
   if (const int signal = pendingSignal.exchange(0)) {
     endBySignal(signal);
   }
+  if (!GameWorld && network) {
+    // The host takes its joiners while its prompt waits.
+    network->beforeMatch(SeatController::Clock::now());
+  }
   if (!GameWorld || heldExitStatus) {
     return;
   }
@@ -528,7 +560,13 @@ int GameShell::pacedTick() {
   for (int i = 0; i < ticks; ++i) {
     tick();
   }
-  const bool moved = stepMoved;
+  bool moved = stepMoved;
+  if (hud && playing && network) {
+    // What the match waits for is shown as its seconds go by.
+    std::vector<std::string> waits = network->waitLines(now);
+    moved = moved || waits != shownWaits;
+    shownWaits = std::move(waits);
+  }
   const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
   if (drawsOnChange && (moved || cameraMoves)) {
     requestFrame();

@@ -47,8 +47,8 @@ class GameShell : private MatchControls {
   std::optional<RecordingProblem> recordTo(const std::string& path,
                                            const std::optional<std::string>& computer);
   std::optional<RecordingProblem> replayFrom(const std::string& path);
-  // --host or --join: the other machine reached and greeted before the
-  // window opens.
+  // --host or --join (with --seats): the host listening, or the joiner's
+  // host reached and greeted, before the window opens.
   std::optional<RecordingProblem> playAcrossMachines(const GameOptions& options);
   void playComputerSeats(const ComputerSeats& seats);
   // Turns the in-window display on. The window then answers the prompt too
@@ -161,6 +161,8 @@ class GameShell : private MatchControls {
   std::unique_ptr<ReplaySeats> playback;
   std::unique_ptr<ComputerTurns> computerSeats;
   std::unique_ptr<NetworkSeats> network;
+  // The network's waits the window shows now.
+  std::vector<std::string> shownWaits;
   std::vector<std::unique_ptr<SeatController>> addedControllers;
   std::vector<std::unique_ptr<MatchOnlooker>> addedOnlookers;
   std::unique_ptr<KeyboardSeats> people = std::make_unique<KeyboardSeats>();
