@@ -79,7 +79,7 @@ std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
         usageRefusal("--computer cannot be given with --replay (the recording has its seats)"),
         USAGE_STATUS};
   }
-  if (options.host || options.join) {
+  if (options.host || options.join || options.seats) {
     if (std::optional<RecordingProblem> refused = playAcrossMachines(options)) {
       return refused;
     }
