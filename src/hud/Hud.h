@@ -56,8 +56,9 @@ class Hud : public MatchOnlooker {
   // What the bands leave of the window for the picture, as last laid out.
   const Box& field() const { return drawnFrame.field; }
 
-  // The question of the prompt, over the sky.
-  void drawPrompt() const;
+  // The question of the prompt, over the sky; or, for a machine whose
+  // prompt another answers, what it waits for.
+  void drawPrompt(const std::vector<std::string>& waiting = {}) const;
   // Over the frame just drawn, with its camera still in force: the seats'
   // last trails, the tanks' names, whose turn it is, the aim, the last
   // outcome, "Paused.", the controls and, once one tank is left, the result.
