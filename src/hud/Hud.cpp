@@ -50,11 +50,7 @@ SeatTag project(const Vector& at) {
 
 Hud::Hud() : layout(type) {}
 
-Hud::~Hud() {
-  if (drawnList != 0) {
-    glDeleteLists(drawnList, 1);
-  }
-}
+Hud::~Hud() = default;
 
 void Hud::beginPicture(const World& world, bool paused, bool held, bool again) const {
   update(world, paused, held, again);
@@ -125,7 +121,6 @@ void Hud::update(const World& world, bool paused, bool held, bool again) const {
   if (!drawnView || *drawnView != now) {
     drawnFrame = layout.match(now);
     drawnView = std::move(now);
-    listCurrent = false;
   }
 }
 
@@ -133,18 +128,6 @@ void Hud::drawMatch(const World& world, bool paused, bool held, bool again) cons
   drawTrails(world);
   update(world, paused, held, again);
   beginPixels();
-  if (drawnList != 0 && listCurrent) {
-    glCallList(drawnList);
-    endPixels();
-    return;
-  }
-  // The glyphs' textures are made before the list is: a list would keep
-  // their uploads.
-  type.prepare(drawnFrame.plates);
-  if (drawnList == 0) {
-    drawnList = glGenLists(1);
-  }
-  glNewList(drawnList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);
   for (const Marker& marker : drawnFrame.markers) {
     glColor3d(marker.colour.x, marker.colour.y, marker.colour.z);
@@ -153,9 +136,7 @@ void Hud::drawMatch(const World& world, bool paused, bool held, bool again) cons
     }
   }
   glEnd();
-  type.draw(drawnFrame.plates);
-  glEndList();
-  listCurrent = true;
+  plates.draw(drawnFrame.plates);
   endPixels();
 }
 
