@@ -57,6 +57,26 @@ void Hud::beginPicture(const World& world, bool paused, bool held, bool again) c
   const Box& field = drawnFrame.field;
   glEnable(GL_SCISSOR_TEST);
   glScissor(field.left, field.bottom, field.width(), field.height());
+  // The plates will cover their places whatever is drawn there: marked
+  // nearest in depth first, those places fail the picture's depth test, and
+  // the ground costs no texturing under the controls or a name chip.
+  beginPixels();
+  glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glBegin(GL_QUADS);
+  for (const Plate& plate : drawnFrame.plates) {
+    // z 1 is the near end of the pixel space's depth: depth 0.
+    const Box& b = plate.box;
+    glVertex3i(b.left, b.bottom, 1);
+    glVertex3i(b.right, b.bottom, 1);
+    glVertex3i(b.right, b.top, 1);
+    glVertex3i(b.left, b.top, 1);
+  }
+  glEnd();
+  glPopAttrib();
+  endPixels();
 }
 
 void Hud::endPicture() const {
