@@ -147,5 +147,76 @@ TEST(PeerListener, APortInUseIsRefusedWithTheReason) {
             "cannot listen on port " + std::to_string(first->port()) + ": Address already in use");
 }
 
+// A joiner types the host as a name, an IPv4 or an IPv6 address; the one
+// listener on every address takes each, and each end names the other.
+struct Address {
+  const char* typed;
+  // The name resolves to one of these (the system's order).
+  const char* joinerSees;
+  const char* orJoinerSees;
+  const char* hostSeesPrefix;
+};
+
+class PeerLinkAddress : public testing::TestWithParam<Address> {};
+
+TEST_P(PeerLinkAddress, JoinsTheListenerOnEveryAddress) {
+  const Address& a = GetParam();
+  std::string why;
+  std::unique_ptr<PeerListener> listener = PeerListener::listen(0, why);
+  ASSERT_TRUE(listener) << why;
+  const std::string port = std::to_string(listener->port());
+  std::unique_ptr<PeerLink> joiner =
+      PeerLink::connect(a.typed, listener->port(), std::chrono::seconds(10), why);
+  ASSERT_TRUE(joiner) << why;
+  std::unique_ptr<PeerLink> host;
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (!host && Clock::now() < until) {
+    host = listener->accept(Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(host);
+  EXPECT_TRUE(joiner->name() == std::string(a.joinerSees) + ":" + port ||
+              joiner->name() == std::string(a.orJoinerSees) + ":" + port)
+      << joiner->name();
+  EXPECT_EQ(host->name().rfind(a.hostSeesPrefix, 0), 0u) << host->name();
+  NetworkMessage through;
+  through.kind = NetworkLine::Through;
+  through.step = 7;
+  joiner->send(through);
+  const std::vector<NetworkMessage> got = carry(*joiner, *host, 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].step, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, PeerLinkAddress,
+                         testing::Values(Address{"127.0.0.1", "127.0.0.1", "127.0.0.1",
+                                                 "[::ffff:127.0.0.1]:"},
+                                         Address{"::1", "[::1]", "[::1]", "[::1]:"},
+                                         Address{"localhost", "127.0.0.1", "[::1]", "["}));
+
+// A peer that reads nothing while we keep sending: once the system's buffers
+// and our bound are full, it is gone, rather than our memory growing.
+TEST(PeerLink, APeerThatTakesInNothingIsGoneOnceTheBoundIsFull) {
+  Loopback net;
+  ASSERT_TRUE(net.host && net.joiner);
+  NetworkMessage through;
+  through.kind = NetworkLine::Through;
+  through.step = 1000000;
+  std::vector<NetworkMessage> none;
+  long long messages = 0;
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (net.host->up() && Clock::now() < until) {
+    for (int i = 0; i < 1000; ++i) {
+      net.host->send(through);
+    }
+    messages += 1000;
+    net.host->pump(none, Clock::now());
+  }
+  EXPECT_EQ(net.host->why(), "it takes in nothing of what is sent to it")
+      << messages << " messages sent";
+  EXPECT_LE(messages * 16 - net.host->bytesSent(),
+            static_cast<long long>(PeerLink::MAX_UNSENT) + 16 * 1000);
+}
+
 }  // namespace
 }  // namespace brakkafell
