@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <asio.hpp>
+#include <cstdlib>
 #include <string_view>
 
 #include "network/NetworkFormat.h"
@@ -28,6 +29,10 @@ void noDelay(tcp::socket& socket) {
   socket.set_option(tcp::no_delay(true), ignored);
   fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
 }
+
+// Every PeerLink alive, first to last: a plain pointer, which needs no
+// destructor, so that links outliving the exit handlers still unlink.
+PeerLink* liveLinks = nullptr;
 
 // A bounded number of reads a tick: a peer cannot keep the loop here.
 constexpr int READS_A_TICK = 16;
@@ -66,9 +71,66 @@ PeerLink::PeerLink(int fd, std::string name, Clock::time_point now)
 PeerLink::PeerLink(std::unique_ptr<Wire> _wire, std::string name, Clock::time_point now)
     : wire(std::move(_wire)), peer(std::move(name)), tick(now), lastHeard(now) {
   noDelay(wire->socket);
+  static const bool atExit = std::atexit(finishAll) == 0;
+  (void)atExit;
+  nextLive = liveLinks;
+  if (nextLive != nullptr) {
+    nextLive->previousLive = this;
+  }
+  liveLinks = this;
 }
 
-PeerLink::~PeerLink() = default;
+PeerLink::~PeerLink() {
+  if (previousLive != nullptr) {
+    previousLive->nextLive = nextLive;
+  } else {
+    liveLinks = nextLive;
+  }
+  if (nextLive != nullptr) {
+    nextLive->previousLive = previousLive;
+  }
+}
+
+void PeerLink::finishAll() {
+  const auto until = Clock::now() + LAST_WORDS;
+  for (PeerLink* link = liveLinks; link != nullptr; link = link->nextLive) {
+    link->finish(until);
+  }
+}
+
+void PeerLink::finish(Clock::time_point until) {
+  asio::error_code ignored;
+  if (!up()) {
+    // Closed, refused or silent: nothing more is owed to it.
+    wire->socket.shutdown(tcp::socket::shutdown_both, ignored);
+    return;
+  }
+  startWriting();
+  while (up() && !(writing.empty() && unsent.empty()) && Clock::now() < until) {
+    wire->events.restart();
+    wire->events.run_one_until(until);
+  }
+  wire->socket.shutdown(tcp::socket::shutdown_send, ignored);
+  // What the peer still sends is read and let go, until it closes.
+  while (Clock::now() < until) {
+    wire->events.restart();
+    readsThisTick = 0;
+    if (!reading) {
+      reading = true;
+      wire->socket.async_read_some(asio::buffer(wire->buffer),
+                                   [this](const asio::error_code& error, std::size_t) {
+                                     reading = false;
+                                     if (error) {
+                                       down("closed");
+                                     }
+                                   });
+    }
+    wire->events.run_one_until(until);
+    if (!up() && !reading) {
+      break;
+    }
+  }
+}
 
 int PeerLink::descriptor() const {
   return const_cast<tcp::socket&>(wire->socket).native_handle();

@@ -25,6 +25,12 @@ class PeerLink {
   static constexpr std::chrono::milliseconds HEARTBEAT{500};
   static constexpr std::chrono::milliseconds SILENCE{5000};
   static constexpr std::size_t MAX_UNSENT = 256 * 1024;
+  // When the game ends (std::exit: game over, a closed window, a line and
+  // its status) every link still open sends what waits, closes its side and
+  // takes in what the peer still sends until the peer closes too, for at
+  // most this long in all: the last steps reach a peer that is behind, and
+  // the system does not reset a connection it closes with bytes unread.
+  static constexpr std::chrono::milliseconds LAST_WORDS{5000};
 
   // The socket and its event loop (Asio's, kept out of this header).
   struct Wire;
@@ -63,6 +69,10 @@ class PeerLink {
   void down(std::string reason);
   void startWriting();
   void startReading();
+  // Sends what waits, closes this side, and reads until the peer closes or
+  // the moment passes.
+  void finish(Clock::time_point until);
+  static void finishAll();
 
   std::unique_ptr<Wire> wire;
   std::string peer;
@@ -77,6 +87,9 @@ class PeerLink {
   std::string why_;
   long long sent = 0;
   long long received = 0;
+  // The links still open, for finishAll at exit.
+  PeerLink* previousLive = nullptr;
+  PeerLink* nextLive = nullptr;
 };
 
 // The socket --host listens on: every address of the machine (IPv6 and IPv4

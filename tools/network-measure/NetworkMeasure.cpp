@@ -12,6 +12,9 @@
 //
 // The bytes: a computer match between two machines over loopback through a
 // relay that counts what passes each way, against the host's recording.
+//
+// The frames: the host's frame time with seven joiners watching against the
+// same match on one machine, side by side.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -36,6 +39,8 @@
 #include "MedianSummary.h"
 #include "NetworkGames.h"
 #include "NetworkNamespaces.h"
+#include "network/MessageReader.h"
+#include "network/NetworkFormat.h"
 
 namespace {
 
@@ -359,23 +364,202 @@ int bytes() {
   return 0;
 }
 
+// Joiners that only watch, as many as asked, all on one thread: each greets
+// back with the host's own greeting (and whatever else the host says first of
+// itself), and says it is through every step the host is through, at once,
+// as a joiner that keeps up does. They cost the machine next to nothing, so
+// that what the host pays for them is its own.
+class Watchers {
+ public:
+  Watchers(int count, int hostPort)
+      : thread_([this, count, hostPort] { watch(count, hostPort); }) {}
+  ~Watchers() {
+    stop_ = true;
+    thread_.join();
+  }
+  int greeted() const { return greeted_; }
+
+ private:
+  void watch(int count, int hostPort) {
+    struct Peer {
+      int fd = -1;
+      brakkafell::MessageReader reader;
+      bool greeted = false;
+    };
+    std::vector<Peer> peers(static_cast<std::size_t>(count));
+    for (Peer& peer : peers) {
+      const auto until = Clock::now() + seconds(60);
+      while (!stop_ && Clock::now() < until) {
+        peer.fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(hostPort));
+        if (connect(peer.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+          break;
+        }
+        close(peer.fd);
+        peer.fd = -1;
+        std::this_thread::sleep_for(milliseconds(50));
+      }
+    }
+    char buffer[4096];
+    while (!stop_) {
+      std::vector<pollfd> waiting;
+      for (const Peer& peer : peers) {
+        waiting.push_back({peer.fd, POLLIN, 0});
+      }
+      if (poll(waiting.data(), waiting.size(), 100) <= 0) {
+        continue;
+      }
+      for (std::size_t i = 0; i < peers.size(); ++i) {
+        if ((waiting[i].revents & POLLIN) == 0) {
+          continue;
+        }
+        Peer& peer = peers[i];
+        const ssize_t n = recv(peer.fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          continue;
+        }
+        peer.reader.take(std::string_view(buffer, static_cast<std::size_t>(n)));
+        std::string answer;
+        for (brakkafell::MessageReader::Read read = peer.reader.next();
+             read.state == brakkafell::MessageReader::Read::State::Message;
+             read = peer.reader.next()) {
+          using brakkafell::NetworkLine;
+          const NetworkLine kind = read.message.kind;
+          if (kind == NetworkLine::Hello && !peer.greeted) {
+            peer.greeted = true;
+            ++greeted_;
+          }
+          if (kind != NetworkLine::Seats && kind != NetworkLine::Operation &&
+              kind != NetworkLine::Turn && kind != NetworkLine::Goodbye) {
+            answer += brakkafell::NetworkFormat::write(read.message);
+          }
+        }
+        if (!answer.empty()) {
+          ::send(peer.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+      }
+    }
+    for (const Peer& peer : peers) {
+      close(peer.fd);
+    }
+  }
+
+  std::atomic<int> greeted_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+long long swapsSoFar(const std::string& path) {
+  std::istringstream text(fileText(path));
+  long long swaps = 0;
+  text >> swaps;
+  return swaps;
+}
+
+// A game whose buffer swaps are counted into the file, its clock fixed.
+Game::Options counted(std::vector<std::string> arguments, const std::string& swaps) {
+  Game::Options options = withArguments(std::move(arguments));
+  options.fixedClock = false;
+  options.environment = {
+      std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK + ":" + BRAKKAFELL_SWAP_PACING,
+      "BRAKKAFELL_SWAP_COUNT=" + swaps};
+  return options;
+}
+
+// The host's frame with seven joiners watching against the same match on
+// one machine: eight seats, Red the keyboard's (nobody presses: the window
+// draws the waiting match, and the host sends each step on to every joiner),
+// the rest the computer's, which waits for Red. Both run side by side for
+// the whole run, so that the machine's load falls on both alike; frames are
+// counted over the same slots.
+int frames(long rounds) {
+  const std::string folder = runFolder();
+  const std::vector<std::string> computer = {"--computer",
+                                             "green,blue,pink,purple,cyan,yellow,orange"};
+  const int port = freePort();
+  std::vector<std::string> hosting = {"--host", std::to_string(port)};
+  hosting.insert(hosting.end(), computer.begin(), computer.end());
+  Game host(counted(hosting, folder + "/host.swaps"));
+  Game alone(counted(computer, folder + "/alone.swaps"));
+  Watchers watchers(7, port);
+  const auto until = Clock::now() + seconds(60);
+  while (watchers.greeted() < 7 && Clock::now() < until) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  if (watchers.greeted() < 7 || !host.waitForOutput(brakkafell::e2e::PROMPT) ||
+      !alone.waitForOutput(brakkafell::e2e::PROMPT)) {
+    std::cout << "frames: " << watchers.greeted() << " of 7 joiners greeted: " << host.out()
+              << std::endl;
+    return 1;
+  }
+  host.answer("8\n");
+  alone.answer("8\n");
+  if (!host.waitForFirstFrame() || !alone.waitForFirstFrame()) {
+    std::cout << "frames: no first frame: " << host.out() << alone.out() << std::endl;
+    return 1;
+  }
+  std::vector<double> ratios;
+  for (long round = 1; round <= rounds; ++round) {
+    const long long h0 = swapsSoFar(folder + "/host.swaps");
+    const long long a0 = swapsSoFar(folder + "/alone.swaps");
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(seconds(5));
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    const long long h = swapsSoFar(folder + "/host.swaps") - h0;
+    const long long a = swapsSoFar(folder + "/alone.swaps") - a0;
+    if (h <= 0 || a <= 0) {
+      std::cout << "frames: no frames counted" << std::endl;
+      return 1;
+    }
+    const double hostMs = took * 1000 / static_cast<double>(h);
+    const double aloneMs = took * 1000 / static_cast<double>(a);
+    ratios.push_back(hostMs / aloneMs);
+    std::cout << "round " << round << ": host with 7 joiners " << hostMs
+              << " ms a frame, one machine " << aloneMs << " ms, ratio " << hostMs / aloneMs
+              << std::endl;
+  }
+  if (!host.process().running() || !alone.process().running()) {
+    std::cout << "frames: a game ended: " << host.out() << alone.out() << std::endl;
+    return 1;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::cout << "the host's frame time with 7 joiners against one machine's, median ratio "
+            << ratios[ratios.size() / 2] << " (" << ratios.front() << "-" << ratios.back()
+            << ") over " << ratios.size() << " rounds of 5 s" << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   long presses = DEFAULT_PRESSES;
+  const std::string part = argc > 2 ? argv[2] : "all";
   if (argc > 1) {
     char* end = nullptr;
     presses = std::strtol(argv[1], &end, 10);
-    if (argc > 2 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES) {
-      std::cout << "usage: network-measure.sh [presses, 1 to " << MAX_PRESSES << "]" << std::endl;
+    if (argc > 3 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES ||
+        (part != "all" && part != "keys" && part != "bytes" && part != "frames")) {
+      std::cout << "usage: network-measure.sh [presses, 1 to " << MAX_PRESSES
+                << " [keys|bytes|frames]]" << std::endl;
       return 2;
     }
   }
   const std::string loadAtStart = brakkafell::tools::loadAverage();
-  const int delays = keyDelays(presses);
-  const int sent = bytes();
+  int failed = 0;
+  if (part == "all" || part == "keys") {
+    failed += keyDelays(presses);
+  }
+  if (part == "all" || part == "bytes") {
+    failed += bytes();
+  }
+  if (part == "all" || part == "frames") {
+    failed += frames(presses);
+  }
   std::cout << std::thread::hardware_concurrency() << " hardware threads, load average "
             << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end."
             << std::endl;
-  return delays == 0 && sent == 0 ? 0 : 1;
+  return failed == 0 ? 0 : 1;
 }
