@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hud/HudLayout.h"
+#include "hud/PlateCache.h"
 #include "hud/ShotWatch.h"
 #include "hud/Typesetter.h"
 #include "world/MatchOnlooker.h"
@@ -78,14 +79,13 @@ class Hud : public MatchOnlooker {
   ShotWatch watch;
   Typesetter type;
   HudLayout layout;
+  mutable PlateCache plates{type};
   bool controls = true;
   std::vector<std::string> watching;
-  // The last frame's view and the display list that draws its plates: a
-  // frame like the last one (the usual case: nothing moved) only calls it.
+  // The last frame's view and its layout: a frame like the last one (the
+  // usual case: nothing moved) is not laid out again.
   mutable std::optional<MatchView> drawnView;
   mutable HudFrame drawnFrame;
-  mutable unsigned drawnList = 0;
-  mutable bool listCurrent = false;
 };
 
 }  // namespace brakkafell
