@@ -44,14 +44,17 @@ int ignoreXError(Display*, XErrorEvent*) {
 
 // The match's first frame: the sky above and the ground below. While the
 // prompt waits, the window shows the sky alone.
-// The game's drawing (some sky) with the ground covering a tenth of the
-// picture or more outside its middle fifth, which at the prompt is sky alone
-// (with --hud the question stands across that middle; in the match the
-// display's panels cover the top and bottom edges).
+// The game's drawing (some sky, or with --hud the display's top band: the
+// camera that serves the turn may look down on the ground alone) with the
+// ground covering a tenth of the picture or more outside its middle fifth,
+// which at the prompt is sky alone (with --hud the question stands across
+// that middle; in the match the display's panels cover the top and bottom
+// edges).
 bool showsTheMatch(const Picture& picture) {
   if (picture.width <= 0) {
     return false;
   }
+  const bool band = picture.at(2, 2) == PLATE;
   long sky = 0;
   long ground = 0;
   for (int y = 0; y < picture.height; ++y) {
@@ -63,7 +66,7 @@ bool showsTheMatch(const Picture& picture) {
     }
   }
   const auto all = static_cast<long>(picture.pixels.size());
-  return sky * 20 >= all && ground * 10 >= all;
+  return (sky * 20 >= all || band) && ground * 10 >= all;
 }
 
 bool startsWith(const std::string& text, const char* prefix) {
