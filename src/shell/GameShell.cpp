@@ -173,7 +173,7 @@ void GameShell::showHud(bool swapWaitsForRefresh) {
   // The held result is drawn: its panel says how to go on.
   World::setExitHandler([](int status) {
     current().heldExitStatus = status;
-    glutPostRedisplay();
+    current().somethingChanged();
   });
   // A frame no longer asks for the next: the loop asks when something moved.
   World::setRedisplayRequest([] {});
@@ -182,9 +182,30 @@ void GameShell::showHud(bool swapWaitsForRefresh) {
   view.handRates = true;
 }
 
-void GameShell::requestFrame() {
+void GameShell::somethingChanged() {
   if (!drawsOnChange || frames.request(FrameSchedule::Clock::now())) {
     glutPostRedisplay();
+    return;
+  }
+  armFrameTimer();
+}
+
+void GameShell::armFrameTimer() {
+  const std::optional<int> wait = frames.millisecondsToWaiting(FrameSchedule::Clock::now());
+  if (frameTimerArmed || !wait) {
+    return;
+  }
+  frameTimerArmed = true;
+  glutTimerFunc(
+      static_cast<unsigned>(*wait), [](int) { current().frameDue(); }, 0);
+}
+
+void GameShell::frameDue() {
+  frameTimerArmed = false;
+  if (frames.due(FrameSchedule::Clock::now())) {
+    glutPostRedisplay();
+  } else {
+    armFrameTimer();
   }
 }
 
@@ -361,7 +382,7 @@ void GameShell::perform(MatchOperation operation) {
   tell([&](MatchOnlooker& onlooker) { onlooker.operationPerformed(steps, operation); });
   // The computer's and the replay's operations come with no key.
   if (hud) {
-    requestFrame();
+    somethingChanged();
   }
 }
 
@@ -406,7 +427,7 @@ void GameShell::keyboard(unsigned char key) {
   if (heldExitStatus) {
     if ((key == ENTER || key == '\n') && canPlayAgain()) {
       playAgain();
-      requestFrame();
+      somethingChanged();
       return;
     }
     std::exit(*heldExitStatus);
@@ -420,7 +441,7 @@ void GameShell::keyboard(unsigned char key) {
   if (hud && key == TurnCamera::TURN_VIEW_KEY) {
     hud->hideControls();
     turnCamera.showTurnView(*GameWorld, TurnCamera::Clock::now(), view);
-    requestFrame();
+    somethingChanged();
     return;
   }
   for (SeatController* controller : controllers()) {
@@ -434,7 +455,7 @@ void GameShell::keyboard(unsigned char key) {
     if (answer.operation && !hand(*controller, *answer.operation)) {
       return;
     }
-    requestFrame();
+    somethingChanged();
     return;
   }
   if (view.key(key)) {
@@ -448,13 +469,13 @@ void GameShell::keyboard(unsigned char key) {
       key == ESCAPE ? hud->hideControls() : hud->showControls();
     }
   }
-  requestFrame();
+  somethingChanged();
 }
 
 void GameShell::motion(int x, int y) {
   view.drag(x, y);
   turnCamera.takenByPlayer();
-  requestFrame();
+  somethingChanged();
 }
 
 void GameShell::tick() {
@@ -572,11 +593,9 @@ int GameShell::pacedTick() {
     moved = moved || waits != shownWaits;
     shownWaits = std::move(waits);
   }
-  const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
-  if (drawsOnChange && (moved || cameraMoves)) {
-    requestFrame();
-  } else if (drawsOnChange && frames.due(now)) {
-    glutPostRedisplay();
+  const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view, *this);
+  if (drawsOnChange && moved) {
+    somethingChanged();
   }
   int wait = pace.millisecondsToNextStep(now);
   // The computer's seat keeps its pace in wall time, as ever.

@@ -8,6 +8,7 @@
 
 #include "hud/Hud.h"
 #include "options/CommandLine.h"
+#include "pace/FrameRequests.h"
 #include "pace/FrameSchedule.h"
 #include "pace/StepPace.h"
 #include "replay/RecordingProblem.h"
@@ -31,7 +32,7 @@ namespace brakkafell {
 // The seats' controllers hand their operations here and only here; the
 // onlookers are told every moment of the match from here, in one order: the
 // display, the recorder, the playback's checks.
-class GameShell : private MatchControls {
+class GameShell : private MatchControls, public FrameRequests {
  public:
   // The one shell of the run.
   static GameShell& current();
@@ -103,6 +104,12 @@ class GameShell : private MatchControls {
   bool computerDrivesTurn() const;
   // The playback of --replay, when there is one.
   ReplaySeats* replay() const { return playback.get(); }
+  // Something the window shows changed: a redisplay at once or, when the
+  // window draws only on change, as soon as its refresh allows: then a
+  // timer of its own draws the waiting frame at the interval's end, whatever
+  // the step timer waits for (a slow pace, a held match).
+  void somethingChanged() override;
+
   // Puts another display in place of this one and gives this one back: the
   // frame benchmark draws the same match with and without it.
   std::unique_ptr<Hud> exchangeHud(std::unique_ptr<Hud> other) {
@@ -143,14 +150,16 @@ class GameShell : private MatchControls {
   bool tickRound();
   // A signal that ends the game came while a match was recorded.
   [[noreturn]] void endBySignal(int signal);
-  // Something the window shows changed: a redisplay, at once or, when the
-  // window draws only on change, as soon as its refresh allows.
-  void requestFrame();
+  // The waiting frame's own timer: armed once for the end of the refresh
+  // interval; when it fires the frame is drawn, or it waits on.
+  void armFrameTimer();
+  void frameDue();
 
   OrbitCamera view;
   TurnCamera turnCamera;
   StepPace pace{StepPace::AS_FAST_AS_TICKS};
   bool drawsOnChange = false;
+  bool frameTimerArmed = false;
   // A step since the last look moved what the window shows (the shell in
   // flight, the turn, a tank).
   bool stepMoved = false;

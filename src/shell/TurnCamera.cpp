@@ -31,7 +31,8 @@ void TurnCamera::glideToTurn(const World& world, Clock::time_point now, const Or
   framedSeat = world.getCurrentPlayer();
 }
 
-bool TurnCamera::follow(const World& world, Clock::time_point now, OrbitCamera& camera) {
+bool TurnCamera::follow(const World& world, Clock::time_point now, OrbitCamera& camera,
+                        FrameRequests& frames) {
   if (world.getTanksLeft() <= 1) {
     glide.reset();
     return false;
@@ -45,6 +46,7 @@ bool TurnCamera::follow(const World& world, Clock::time_point now, OrbitCamera& 
     return false;
   }
   place(glide->at(now), camera);
+  frames.somethingChanged();
   if (!glide->movingAt(now)) {
     glide.reset();
   }

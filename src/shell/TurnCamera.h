@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "camera/CameraGlide.h"
+#include "pace/FrameRequests.h"
 #include "shell/OrbitCamera.h"
 #include "world/World.h"
 
@@ -26,8 +27,10 @@ class TurnCamera {
   static constexpr unsigned char TURN_VIEW_KEY = 'c';
 
   // From each tick: starts the glide a new turn calls for and moves the
-  // camera along it. True while the camera moves (it wants frames).
-  bool follow(const World& world, Clock::time_point now, OrbitCamera& camera);
+  // camera along it, asking frames for each of its frames, its last
+  // included. True while the camera moves.
+  bool follow(const World& world, Clock::time_point now, OrbitCamera& camera,
+              FrameRequests& frames);
   // The shell in flight is gone (landed, hit, fuse out) at now.
   void shellLanded(Clock::time_point now) { landedAt = now; }
   // The turn-view key.

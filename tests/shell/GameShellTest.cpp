@@ -4,10 +4,12 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -383,6 +385,32 @@ TEST(DisplayWithoutWorld, ShowsTheSkyAloneOrTheQuestion) {
     EXPECT_EQ(middle[0] != 166, withHud) << int(middle[0]);
   }
   test::resetShell();
+}
+
+// With the display on, a change that comes right after a frame (a key, a
+// drag, the camera) is drawn at the end of the refresh interval by a timer
+// of its own, not left to the step timer, which at a slow pace or while the
+// match is held may be a second away; more changes meanwhile make one frame.
+TEST_F(Display, WithTheHudAChangeRightAfterAFrameIsDrawnAtTheEndOfTheRefresh) {
+  GameShell& shell = GameShell::current();
+  shell.showHud();
+  shell.setPace(1);
+  display();
+  test::resetGlutCalls();
+  shell.somethingChanged();
+  shell.somethingChanged();
+  const test::GlutCalls calls = test::glutCalls();
+  // Drawn at once only when the machine stalled for a whole refresh since
+  // the frame; else one timer for the interval's end.
+  if (calls.postRedisplay == 0) {
+    ASSERT_EQ(calls.timers.size(), 1u);
+    EXPECT_LE(calls.timers[0].milliseconds,
+              std::chrono::ceil<std::chrono::milliseconds>(GameShell::STEADY_REFRESH).count());
+    std::this_thread::sleep_for(GameShell::STEADY_REFRESH);
+    calls.timers[0].callback(calls.timers[0].value);
+  }
+  EXPECT_EQ(test::glutCalls().postRedisplay, 1);
+  EXPECT_EQ(test::glutCalls().timers.size(), calls.timers.size()) << "a second timer";
 }
 
 TEST_F(Display, ClearsDrawsTheMatchAndSwapsOnce) {

@@ -24,6 +24,7 @@ inline void resetShell() {
   step = false;
   ShellProbe::reset();
   World::setExitHandler(nullptr);
+  World::setRedisplayRequest(nullptr);
   resetGlutCalls();
 }
 
