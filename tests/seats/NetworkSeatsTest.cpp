@@ -11,6 +11,7 @@
 #include "network/NetworkFormat.h"
 #include "network/NetworkStatus.h"
 #include "network/PeerLink.h"
+#include "replay/MatchRules.h"
 #include "seats/HostSeats.h"
 #include "seats/JoinerSeats.h"
 
@@ -96,6 +97,34 @@ TEST(JoinerSeats, WaitsForTheHostThenAnswersThePromptAsTheHostDid) {
   EXPECT_EQ(answers->placementSeed, 77u);
 }
 
+// On a slow link the host's seats can come in the same read as its hello:
+// they are the match's, kept, not lost with the greeting.
+TEST(JoinerSeats, KeepsWhatCameWithTheHostsHello) {
+  std::string why;
+  std::unique_ptr<PeerListener> listener = PeerListener::listen(0, why);
+  ASSERT_TRUE(listener) << why;
+  std::unique_ptr<PeerLink> link =
+      PeerLink::connect("127.0.0.1", listener->port(), std::chrono::seconds(10), why);
+  ASSERT_TRUE(link) << why;
+  std::unique_ptr<PeerLink> host = acceptWithin(*listener);
+  ASSERT_TRUE(host);
+  NetworkMessage hello = read("hello 2 x 1\n");
+  hello.game = BRAKKAFELL_VERSION;
+  hello.rules = MatchRules::CURRENT;
+  host->send(hello);
+  host->send(read("seats 2 1 9 2\n"));
+  host->send(read("facets 0123456789abcdef\n"));
+  host->flush(std::chrono::seconds(5));
+  // Both in the joiner's socket before it reads its greeting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<NetworkMessage> after;
+  ASSERT_FALSE(JoinerSeats::greet(*link, after).has_value());
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0].kind, NetworkLine::Seats);
+  EXPECT_EQ(after[0].seed, 9u);
+  EXPECT_EQ(after[1].kind, NetworkLine::Facets);
+}
+
 // What the host may not send before the match: the joiner says so in one
 // line and ends with the status.
 struct HostMisdeed {
@@ -130,17 +159,17 @@ TEST_P(JoinerRefuses, TheHostsMisdeedInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     BeforeTheMatch, JoinerRefuses,
-    testing::Values(
-        HostMisdeed{"GoesBack", "through 5\nthrough 3\n", NETWORK_PROTOCOL_STATUS,
-                    "brakkafell: the host 127.0.0.1:[0-9]+ went back to step 3\n"},
-        HostMisdeed{"GreetsTwice", "hello 2 x 1\n", NETWORK_PROTOCOL_STATUS,
-                    "brakkafell: the host 127.0.0.1:[0-9]+ greeted twice\n"},
-        HostMisdeed{"Full", "bye full\n", NETWORK_UNAVAILABLE_STATUS,
-                    "has no place left: its match has begun\n"},
-        HostMisdeed{"FacetsRefused", "bye facets\n", NETWORK_PROTOCOL_STATUS,
-                    "refused this machine: its terrain's facets differ\n"},
-        HostMisdeed{"Gone", "", PEER_GONE_STATUS,
-                    "brakkafell: the host 127.0.0.1:[0-9]+ has gone before the match: "}),
+    testing::Values(HostMisdeed{"GoesBack", "through 5\nthrough 3\n", NETWORK_PROTOCOL_STATUS,
+                                "brakkafell: the host 127.0.0.1:[0-9]+ went back to step 3\n"},
+                    HostMisdeed{"GreetsTwice", "hello 2 x 1\n", NETWORK_PROTOCOL_STATUS,
+                                "brakkafell: the host 127.0.0.1:[0-9]+ greeted twice\n"},
+                    HostMisdeed{"Full", "bye full\n", NETWORK_UNAVAILABLE_STATUS,
+                                "has no place left: its match has begun\n"},
+                    HostMisdeed{"FacetsRefused", "bye facets\n", NETWORK_PROTOCOL_STATUS,
+                                "refused this machine: its terrain's facets differ\n"},
+                    HostMisdeed{
+                        "Gone", "", PEER_GONE_STATUS,
+                        "brakkafell: the host 127.0.0.1:[0-9]+ has gone before the match: "}),
     [](const testing::TestParamInfo<HostMisdeed>& m) { return std::string(m.param.name); });
 
 // The host's side while its prompt waits: joiners of another game refused
