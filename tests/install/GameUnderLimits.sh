@@ -96,7 +96,7 @@ crash() {
       [ "$fd" -gt 2 ] && eval "exec $fd>&-"
     done
     # Read and write: the prompt's input never ends.
-    DISPLAY=$display prlimit --as=$((16 << 30)) -- "$game" <>"$work/in" >"$work/out" \
+    DISPLAY=$display prlimit --as=$((16 << 30)) --core=0 -- "$game" <>"$work/in" >"$work/out" \
       2>"$work/err" &
     local pid=$!
     for _ in $(seq 1200); do
