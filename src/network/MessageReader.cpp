@@ -57,18 +57,16 @@ std::optional<NetworkMessage> values(NetworkLine kind, const std::vector<std::st
     case NetworkLine::Hello: {
       const auto protocol = wholeNumber(f[1], 1, NetworkFormat::MAX_PROTOCOL);
       const auto rules = wholeNumber(f[3], 1, RecordingFormat::MAX_RULES);
-      const auto facets = checksum(f[4]);
       bool plain = f[2].size() <= NetworkFormat::MAX_GAME;
       for (const char c : f[2]) {
         plain = plain && c > ' ' && c <= '~';
       }
-      if (!protocol || !plain || !rules || !facets) {
+      if (!protocol || !plain || !rules) {
         return std::nullopt;
       }
       m.protocol = static_cast<int>(*protocol);
       m.game = std::string(f[2]);
       m.rules = static_cast<int>(*rules);
-      m.facets = *facets;
       return m;
     }
     case NetworkLine::Seats: {
@@ -127,6 +125,14 @@ std::optional<NetworkMessage> values(NetworkLine kind, const std::vector<std::st
         return std::nullopt;
       }
       m.reason = *reason;
+      return m;
+    }
+    case NetworkLine::Facets: {
+      const auto facets = checksum(f[1]);
+      if (!facets) {
+        return std::nullopt;
+      }
+      m.facets = *facets;
       return m;
     }
   }

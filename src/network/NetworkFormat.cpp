@@ -31,7 +31,7 @@ std::string NetworkFormat::write(const NetworkMessage& m) {
     case NetworkLine::Hello:
       return line(m.kind,
                   {std::to_string(m.protocol), RecordingFormat::field(m.game.substr(0, MAX_GAME)),
-                   std::to_string(m.rules), RecordingFormat::hex(m.facets)});
+                   std::to_string(m.rules)});
     case NetworkLine::Seats:
       return line(m.kind, {std::to_string(m.players), std::to_string(m.prompts),
                            std::to_string(m.seed), seatList(m.seats)});
@@ -45,6 +45,8 @@ std::string NetworkFormat::write(const NetworkMessage& m) {
                            RecordingFormat::hex(m.checksum)});
     case NetworkLine::Goodbye:
       return line(m.kind, {goodbyeName(m.reason)});
+    case NetworkLine::Facets:
+      return line(m.kind, {RecordingFormat::hex(m.facets)});
   }
   return line(NetworkLine::Goodbye, {goodbyeName(GoodbyeReason::Misbehaved)});
 }

@@ -26,18 +26,19 @@ struct GoodbyeName {
 // from and the reader reads by; the fuzzer's dictionary is checked against it.
 struct NetworkFormat {
   // Changes whenever a message changes; machines of two versions do not play.
-  static constexpr int PROTOCOL = 1;
+  static constexpr int PROTOCOL = 2;
   static constexpr int MAX_PROTOCOL = 1000000;
   // The port --host listens on and --join connects to when none is given.
   static constexpr int DEFAULT_PORT = 47615;
 
-  static constexpr std::array<NetworkLineShape, 6> LINES = {{
-      {NetworkLine::Hello, {"hello", "PROTOCOL", "GAME", "RULES", "FACETS"}},
+  static constexpr std::array<NetworkLineShape, 7> LINES = {{
+      {NetworkLine::Hello, {"hello", "PROTOCOL", "GAME", "RULES"}},
       {NetworkLine::Seats, {"seats", "PLAYERS", "PROMPTS", "SEED", "MINE"}},
       {NetworkLine::Operation, {"op", "STEP", "SEAT", "OPERATION"}},
       {NetworkLine::Through, {"through", "STEP"}},
       {NetworkLine::Turn, {"turn", "TURN", "STEP", "CHECKSUM"}},
       {NetworkLine::Goodbye, {"bye", "REASON"}},
+      {NetworkLine::Facets, {"facets", "CHECKSUM"}},
   }};
 
   // The REASON of a goodbye.

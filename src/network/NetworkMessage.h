@@ -10,12 +10,13 @@ namespace brakkafell {
 // The kinds of message between the machines of a match, in the order of the
 // protocol's table.
 enum class NetworkLine {
-  Hello,      // the first message each way: protocol, game, rules, facets
+  Hello,      // the first message each way: protocol, game, rules
   Seats,      // the host tells a joiner the match and which seats are its own
   Operation,  // a seat's operation at a step
   Through,    // the sender has sent all its operations up to this step
   Turn,       // a turn passed at a step; the sender's checksum of the match then
   Goodbye,    // the sender leaves, and why
+  Facets,     // the checksum of the sender's terrain facets, once its match is placed
 };
 
 // Why a machine leaves a match.
@@ -39,6 +40,7 @@ struct NetworkMessage {
   int protocol = 0;
   std::string game;
   int rules = 0;
+  // Facets
   std::uint64_t facets = 0;
   // Seats: the players, the prompts the host wrote, the placement's seed and
   // the seats the receiver plays (bit seat-1; none: it watches).

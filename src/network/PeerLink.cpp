@@ -1,16 +1,11 @@
 #include "network/PeerLink.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <asio.hpp>
+#include <cstdlib>
+#include <string_view>
 
 #include "network/NetworkFormat.h"
 
@@ -18,90 +13,166 @@ namespace brakkafell {
 
 namespace {
 
-bool nonBlocking(int fd) {
-  const int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+using asio::ip::tcp;
+
+// The host's part of an address as the player types it: IPv6 in brackets,
+// IPv4-mapped addresses (an IPv4 joiner on the host's IPv6 socket) as IPv6.
+std::string endpointName(const tcp::endpoint& at) {
+  const std::string host = at.address().to_string();
+  return (at.address().is_v6() ? "[" + host + "]" : host) + ":" + std::to_string(at.port());
 }
 
-// Operations go out at once rather than wait for more to fill a packet.
-void noDelay(int fd) {
-  const int on = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+// Operations go out at once rather than wait for more to fill a packet; and
+// the socket is not handed on to programs the game might start.
+void noDelay(tcp::socket& socket) {
+  asio::error_code ignored;
+  socket.set_option(tcp::no_delay(true), ignored);
+  fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
 }
 
-std::string addressName(const sockaddr* address, socklen_t length) {
-  char host[NI_MAXHOST];
-  char port[NI_MAXSERV];
-  if (getnameinfo(address, length, host, sizeof host, port, sizeof port,
-                  NI_NUMERICHOST | NI_NUMERICSERV) != 0) {
-    return "?";
-  }
-  const std::string h(host);
-  return (h.find(':') != std::string::npos ? "[" + h + "]" : h) + ":" + port;
-}
+// Every PeerLink alive, first to last: a plain pointer, which needs no
+// destructor, so that links outliving the exit handlers still unlink.
+PeerLink* liveLinks = nullptr;
+
+// A bounded number of reads a tick: a peer cannot keep the loop here.
+constexpr int READS_A_TICK = 16;
+constexpr std::size_t READ_SIZE = 4096;
 
 }  // namespace
 
-PeerLink::PeerLink(int _fd, std::string name, Clock::time_point now)
-    : fd(_fd), peer(std::move(name)), lastHeard(now) {
-  nonBlocking(fd);
-  noDelay(fd);
+// Each link has an event loop of its own: when the link goes, its loop goes
+// with it and drops the handlers still waiting instead of running them on a
+// link that is no more.
+struct PeerLink::Wire {
+  asio::io_context events;
+  tcp::socket socket{events};
+  char buffer[READ_SIZE];
+};
+
+struct PeerListener::Acceptor {
+  asio::io_context events;
+  tcp::acceptor acceptor{events};
+};
+
+PeerLink::PeerLink(int fd, std::string name, Clock::time_point now)
+    : PeerLink(std::make_unique<Wire>(), std::move(name), now) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  asio::error_code error;
+  wire->socket.assign(address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), fd, error);
+  if (error) {
+    down("the connection failed: " + error.message());
+    return;
+  }
+  noDelay(wire->socket);
+}
+
+PeerLink::PeerLink(std::unique_ptr<Wire> _wire, std::string name, Clock::time_point now)
+    : wire(std::move(_wire)), peer(std::move(name)), tick(now), lastHeard(now) {
+  noDelay(wire->socket);
+  static const bool atExit = std::atexit(finishAll) == 0;
+  (void)atExit;
+  nextLive = liveLinks;
+  if (nextLive != nullptr) {
+    nextLive->previousLive = this;
+  }
+  liveLinks = this;
 }
 
 PeerLink::~PeerLink() {
-  if (fd >= 0) {
-    ::close(fd);
+  if (previousLive != nullptr) {
+    previousLive->nextLive = nextLive;
+  } else {
+    liveLinks = nextLive;
   }
+  if (nextLive != nullptr) {
+    nextLive->previousLive = previousLive;
+  }
+}
+
+void PeerLink::finishAll() {
+  const auto until = Clock::now() + LAST_WORDS;
+  for (PeerLink* link = liveLinks; link != nullptr; link = link->nextLive) {
+    link->finish(until);
+  }
+}
+
+void PeerLink::finish(Clock::time_point until) {
+  asio::error_code ignored;
+  if (!up()) {
+    // Closed, refused or silent: nothing more is owed to it.
+    wire->socket.shutdown(tcp::socket::shutdown_both, ignored);
+    return;
+  }
+  startWriting();
+  while (up() && !(writing.empty() && unsent.empty()) && Clock::now() < until) {
+    wire->events.restart();
+    wire->events.run_one_until(until);
+  }
+  wire->socket.shutdown(tcp::socket::shutdown_send, ignored);
+  // What the peer still sends is read and let go, until it closes.
+  while (Clock::now() < until) {
+    wire->events.restart();
+    readsThisTick = 0;
+    if (!reading) {
+      reading = true;
+      wire->socket.async_read_some(asio::buffer(wire->buffer),
+                                   [this](const asio::error_code& error, std::size_t) {
+                                     reading = false;
+                                     if (error) {
+                                       down("closed");
+                                     }
+                                   });
+    }
+    wire->events.run_one_until(until);
+    if (!up() && !reading) {
+      break;
+    }
+  }
+}
+
+int PeerLink::descriptor() const {
+  return const_cast<tcp::socket&>(wire->socket).native_handle();
 }
 
 std::unique_ptr<PeerLink> PeerLink::connect(const std::string& host, int port,
                                             std::chrono::milliseconds wait, std::string& why) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-  if (status != 0) {
-    why = "cannot find " + host + ": " + gai_strerror(status);
+  auto wire = std::make_unique<Wire>();
+  tcp::resolver resolver(wire->events);
+  asio::error_code error;
+  const tcp::resolver::results_type found =
+      resolver.resolve(host, std::to_string(port), tcp::resolver::numeric_service, error);
+  if (error) {
+    why = "cannot find " + host + ": " + error.message();
     return nullptr;
   }
   why = "no address of " + host + " answers";
   const auto until = Clock::now() + wait;
-  std::unique_ptr<PeerLink> link;
-  for (addrinfo* a = found; a != nullptr && !link; a = a->ai_next) {
-    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0 || !nonBlocking(fd)) {
-      if (fd >= 0) {
-        ::close(fd);
-      }
-      continue;
+  for (const tcp::resolver::results_type::value_type& entry : found) {
+    const tcp::endpoint at = entry.endpoint();
+    const std::string name = endpointName(at);
+    std::optional<asio::error_code> outcome;
+    wire->socket.async_connect(at, [&outcome](const asio::error_code& e) { outcome = e; });
+    wire->events.restart();
+    while (!outcome && Clock::now() < until) {
+      wire->events.run_one_until(until);
     }
-    int error = 0;
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
-      error = errno;
-      if (error == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (poll(&p, 1, static_cast<int>(left > 0 ? left : 0)) == 1) {
-          socklen_t length = sizeof error;
-          getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        } else {
-          error = ETIMEDOUT;
-        }
-      }
+    if (!outcome) {
+      // The bound passed: the attempt is given up and its handler let run.
+      wire->socket.close(error);
+      wire->events.restart();
+      wire->events.run();
+      outcome = asio::error::timed_out;
     }
-    const std::string name = addressName(a->ai_addr, a->ai_addrlen);
-    if (error != 0) {
-      why = "cannot connect to " + name + ": " + std::strerror(error);
-      ::close(fd);
-      continue;
+    if (!*outcome) {
+      wire->events.restart();
+      return std::make_unique<PeerLink>(std::move(wire), name, Clock::now());
     }
-    link = std::make_unique<PeerLink>(fd, name, Clock::now());
+    why = "cannot connect to " + name + ": " + outcome->message();
+    wire->socket.close(error);
   }
-  freeaddrinfo(found);
-  return link;
+  return nullptr;
 }
 
 void PeerLink::send(const NetworkMessage& message) {
@@ -109,62 +180,71 @@ void PeerLink::send(const NetworkMessage& message) {
     return;
   }
   const std::string text = NetworkFormat::write(message);
-  if (unsent.size() + text.size() > MAX_UNSENT) {
+  if (writing.size() + unsent.size() + text.size() > MAX_UNSENT) {
     down("it takes in nothing of what is sent to it");
     return;
   }
   unsent += text;
 }
 
-bool PeerLink::writeSome() {
-  while (!unsent.empty()) {
-    const ssize_t n = ::send(fd, unsent.data(), unsent.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        return true;
-      }
-      if (errno == EINTR) {
-        continue;
-      }
-      down(std::string("the connection failed: ") + std::strerror(errno));
-      return false;
-    }
-    sent += n;
-    unsent.erase(0, static_cast<std::size_t>(n));
+// One write at a time: what is queued meanwhile goes in the next.
+void PeerLink::startWriting() {
+  if (!writing.empty() || unsent.empty() || !up()) {
+    return;
   }
-  return true;
+  writing.swap(unsent);
+  asio::async_write(wire->socket, asio::buffer(writing),
+                    [this](const asio::error_code& error, std::size_t n) {
+                      sent += static_cast<long long>(n);
+                      writing.clear();
+                      if (error) {
+                        down("the connection failed: " + error.message());
+                        return;
+                      }
+                      startWriting();
+                    });
+}
+
+void PeerLink::startReading() {
+  if (reading || !up() || readsThisTick >= READS_A_TICK) {
+    return;
+  }
+  reading = true;
+  wire->socket.async_read_some(asio::buffer(wire->buffer),
+                               [this](const asio::error_code& error, std::size_t n) {
+                                 reading = false;
+                                 ++readsThisTick;
+                                 if (n > 0) {
+                                   received += static_cast<long long>(n);
+                                   lastHeard = tick;
+                                   if (!reader.take(std::string_view(wire->buffer, n))) {
+                                     // Refused: the reader says why when its messages are taken.
+                                     return;
+                                   }
+                                 }
+                                 if (error == asio::error::eof) {
+                                   down("it closed the connection");
+                                   return;
+                                 }
+                                 if (error) {
+                                   down("the connection failed: " + error.message());
+                                   return;
+                                 }
+                                 startReading();
+                               });
 }
 
 bool PeerLink::pump(std::vector<NetworkMessage>& out, Clock::time_point now) {
   if (!up()) {
     return false;
   }
-  if (!writeSome()) {
-    return false;
-  }
-  char buffer[4096];
-  // A bounded number of reads a tick: a peer cannot keep the loop here.
-  for (int reads = 0; reads < 16; ++reads) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n == 0) {
-      down("it closed the connection");
-      break;
-    }
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        down(std::string("the connection failed: ") + std::strerror(errno));
-      }
-      break;
-    }
-    received += n;
-    lastHeard = now;
-    if (!reader.take(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-      break;
-    }
-  }
+  tick = now;
+  readsThisTick = 0;
+  startWriting();
+  startReading();
+  // Only what is ready now: the handlers run here, on the game's thread.
+  wire->events.restart();
+  wire->events.poll();
   // The messages that came whole before the connection ended still count.
   for (;;) {
     MessageReader::Read read = reader.next();
@@ -185,10 +265,10 @@ bool PeerLink::pump(std::vector<NetworkMessage>& out, Clock::time_point now) {
 
 void PeerLink::flush(std::chrono::milliseconds wait) {
   const auto until = Clock::now() + wait;
-  while (up() && !unsent.empty() && Clock::now() < until) {
-    pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, 50);
-    writeSome();
+  startWriting();
+  while (up() && !(writing.empty() && unsent.empty()) && Clock::now() < until) {
+    wire->events.restart();
+    wire->events.run_one_until(until);
   }
 }
 
@@ -198,45 +278,50 @@ void PeerLink::down(std::string reason) {
   }
 }
 
-PeerListener::~PeerListener() {
-  ::close(fd);
-}
+PeerListener::PeerListener(std::unique_ptr<Acceptor> _acceptor, int port)
+    : acceptor(std::move(_acceptor)), boundPort(port) {}
+
+PeerListener::~PeerListener() = default;
 
 std::unique_ptr<PeerListener> PeerListener::listen(int port, std::string& why) {
-  const int fd = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    why = std::string("cannot make a socket: ") + std::strerror(errno);
+  auto made = std::make_unique<Acceptor>();
+  tcp::acceptor& acceptor = made->acceptor;
+  asio::error_code error;
+  acceptor.open(tcp::v6(), error);
+  if (error) {
+    why = "cannot make a socket: " + error.message();
     return nullptr;
   }
-  const int on = 1;
-  const int off = 0;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  acceptor.set_option(tcp::acceptor::reuse_address(true), error);
   // IPv4 joiners too, as IPv4-mapped addresses.
-  setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-  sockaddr_in6 address{};
-  address.sin6_family = AF_INET6;
-  address.sin6_addr = in6addr_any;
-  address.sin6_port = htons(static_cast<std::uint16_t>(port));
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 8) != 0 || !nonBlocking(fd)) {
-    why = "cannot listen on port " + std::to_string(port) + ": " + std::strerror(errno);
-    ::close(fd);
+  acceptor.set_option(asio::ip::v6_only(false), error);
+  const tcp::endpoint every(tcp::v6(), static_cast<unsigned short>(port));
+  acceptor.bind(every, error);
+  if (!error) {
+    acceptor.listen(8, error);
+  }
+  if (!error) {
+    acceptor.non_blocking(true, error);
+  }
+  if (error) {
+    why = "cannot listen on port " + std::to_string(port) + ": " + error.message();
     return nullptr;
   }
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  return std::make_unique<PeerListener>(fd, ntohs(address.sin6_port));
+  fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
+  const int bound = acceptor.local_endpoint(error).port();
+  return std::make_unique<PeerListener>(std::move(made), bound);
 }
 
 std::unique_ptr<PeerLink> PeerListener::accept(PeerLink::Clock::time_point now) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof address;
-  const int joiner = ::accept4(fd, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
-  if (joiner < 0) {
+  auto wire = std::make_unique<PeerLink::Wire>();
+  tcp::endpoint from;
+  asio::error_code error;
+  // Non-blocking: nobody waiting is would_block, and nothing is taken.
+  acceptor->acceptor.accept(wire->socket, from, error);
+  if (error) {
     return nullptr;
   }
-  return std::make_unique<PeerLink>(
-      joiner, addressName(reinterpret_cast<sockaddr*>(&address), length), now);
+  return std::make_unique<PeerLink>(std::move(wire), endpointName(from), now);
 }
 
 }  // namespace brakkafell

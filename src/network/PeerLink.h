@@ -12,11 +12,11 @@
 namespace brakkafell {
 
 // One connection to another machine of the match: a TCP stream (ordered and
-// reliable, which lockstep needs whatever the network does), non-blocking,
-// moved along by pump() from the game loop's tick so that no thread touches
-// the match. Its reader bounds what the peer may make it keep; what waits to
-// be sent is bounded too, and a peer heard from not at all for SILENCE is
-// taken for gone.
+// reliable, which lockstep needs whatever the network does) on Asio, whose
+// event loop pump() polls from the game loop's tick, so that no thread
+// touches the match and nothing waits. Its reader bounds what the peer may
+// make it keep; what waits to be sent is bounded too, and a peer heard from
+// not at all for SILENCE is taken for gone.
 class PeerLink {
  public:
   using Clock = std::chrono::steady_clock;
@@ -25,9 +25,19 @@ class PeerLink {
   static constexpr std::chrono::milliseconds HEARTBEAT{500};
   static constexpr std::chrono::milliseconds SILENCE{5000};
   static constexpr std::size_t MAX_UNSENT = 256 * 1024;
+  // When the game ends (std::exit: game over, a closed window, a line and
+  // its status) every link still open sends what waits, closes its side and
+  // takes in what the peer still sends until the peer closes too, for at
+  // most this long in all: the last steps reach a peer that is behind, and
+  // the system does not reset a connection it closes with bytes unread.
+  static constexpr std::chrono::milliseconds LAST_WORDS{5000};
+
+  // The socket and its event loop (Asio's, kept out of this header).
+  struct Wire;
 
   // A connected socket, owned from now on.
   PeerLink(int fd, std::string name, Clock::time_point now);
+  PeerLink(std::unique_ptr<Wire> wire, std::string name, Clock::time_point now);
   ~PeerLink();
   PeerLink(const PeerLink&) = delete;
   PeerLink& operator=(const PeerLink&) = delete;
@@ -49,23 +59,37 @@ class PeerLink {
   bool up() const { return why_.empty(); }
   const std::string& why() const { return why_; }
   const std::string& name() const { return peer; }
-  int descriptor() const { return fd; }
+  // The socket's descriptor, for waiting on it with poll().
+  int descriptor() const;
   // Bytes sent and received so far.
   long long bytesSent() const { return sent; }
   long long bytesReceived() const { return received; }
 
  private:
   void down(std::string reason);
-  bool writeSome();
+  void startWriting();
+  void startReading();
+  // Sends what waits, closes this side, and reads until the peer closes or
+  // the moment passes.
+  void finish(Clock::time_point until);
+  static void finishAll();
 
-  int fd;
+  std::unique_ptr<Wire> wire;
   std::string peer;
   MessageReader reader;
+  // What is being written now, and what waits for that write to end.
+  std::string writing;
   std::string unsent;
+  bool reading = false;
+  int readsThisTick = 0;
+  Clock::time_point tick;
   Clock::time_point lastHeard;
   std::string why_;
   long long sent = 0;
   long long received = 0;
+  // The links still open, for finishAll at exit.
+  PeerLink* previousLive = nullptr;
+  PeerLink* nextLive = nullptr;
 };
 
 // The socket --host listens on: every address of the machine (IPv6 and IPv4
@@ -82,11 +106,12 @@ class PeerListener {
   std::unique_ptr<PeerLink> accept(PeerLink::Clock::time_point now);
   int port() const { return boundPort; }
 
+  struct Acceptor;
   // A listening socket, owned from now on (listen() makes it).
-  PeerListener(int _fd, int _port) : fd(_fd), boundPort(_port) {}
+  PeerListener(std::unique_ptr<Acceptor> acceptor, int port);
 
  private:
-  int fd;
+  std::unique_ptr<Acceptor> acceptor;
   int boundPort;
 };
 

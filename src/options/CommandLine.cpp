@@ -35,11 +35,17 @@ constexpr std::string_view HELP_TEXT =
     "                 prints them (Red, Green, ... Orange, in any letter case),\n"
     "                 at LEVEL easy, normal (the default) or hard\n"
     "      --help     display this help and exit\n"
-    "      --host [PORT]  play with another machine: wait (two minutes at most) on\n"
-    "                 PORT (47615 when left out), on every address of this machine,\n"
-    "                 for one --join; this machine answers the prompt and plays Red,\n"
-    "                 the joiner the next seat --computer leaves (with none it watches)\n"
-    "      --join HOST[:PORT]  play the match HOST hosts ([ADDRESS]:PORT for IPv6)\n"
+    "      --host [PORT]  play with other machines: listen on PORT (47615 when left\n"
+    "                 out) on every address of this machine while the prompt asks\n"
+    "                 for the players, then wait (two minutes at most) for the\n"
+    "                 joiners the seats need; this machine plays Red and the seats\n"
+    "                 --computer names, each joiner the next seat in the order they\n"
+    "                 join (with none left it watches)\n"
+    "      --join HOST[:PORT]  play the match HOST hosts ([ADDRESS]:PORT for IPv6);\n"
+    "                 --computer then plays the seats it names of this machine's\n"
+    "      --seats SEAT=JOINER[,SEAT=JOINER...]  with --host: give the seats named\n"
+    "                 (Green ... Orange) to joiners 1 to 7, numbered in the order\n"
+    "                 they join, and every other seat to this machine\n"
     "      --hud      also show the question, the turn, the aim, the shots and the\n"
     "                 result in the window (the menu entry starts the game so),\n"
     "                 opened at three quarters of the screen's height: the\n"
@@ -52,7 +58,9 @@ constexpr std::string_view HELP_TEXT =
     "                 the shell is marked in flight, at the edge when out of view\n"
     "      --pace STEPS  run the match at STEPS steps a second, 0 to 100000 (a\n"
     "                 shell's fuse lasts 120 steps); 0, the default without\n"
-    "                 --hud, steps as fast as the window's timer ticks\n"
+    "                 --hud, steps as fast as the window's timer ticks; a replay\n"
+    "                 runs at the pace its match was recorded at unless told\n"
+    "                 otherwise\n"
     "      --record FILE  write the match to FILE as it is played, a line at a time\n"
     "                 (FILE new or a regular file; a name that starts with - is\n"
     "                 written ./-name, here and for --replay)\n"
@@ -77,15 +85,18 @@ constexpr std::string_view HELP_TEXT =
     "  4   a replay reached the end of a recording that stops before the match did\n"
     "  5   the replay file was recorded under other rules (the line names the\n"
     "      game that plays it)\n"
-    "  6   the match differs between the two machines (the line names the turn)\n"
-    "  7   the other machine went away before the match was over\n"
+    "  6   the match differs between two machines (the line names the turn)\n"
+    "  7   another machine went away before the match was over, or the host\n"
+    "      dropped one that played a seat\n"
     "  64  the command line was refused (a bad option or value)\n"
     "  65  the replay file is not a recording this game can play\n"
     "  66  the replay file cannot be opened or read, or is not a regular file\n"
-    "  69  --host cannot listen, or --join cannot reach the host\n"
+    "  69  --host cannot listen or no joiner came, or --join cannot reach the\n"
+    "      host or finds no place left\n"
     "  71  the game ran out of memory (one line says so, with the limit of ulimit -v)\n"
     "  73  the record file cannot be created or written, or is not a regular file\n"
-    "  76  the other machine plays another version, protocol or rules\n"
+    "  76  the other machine plays another version, protocol or rules, its\n"
+    "      terrain's facets differ, or it sent what the game refuses\n"
     "  129, 130, 143  a replay of a game that SIGHUP, SIGINT or SIGTERM ended\n";
 
 // One flush per line, as everything the game prints.
@@ -152,6 +163,8 @@ const OptionRule OPTIONS[] = {
      [](GameOptions& o, std::string_view v) { return storeOnce(o.record, v); }},
     {"--replay", true, true,
      [](GameOptions& o, std::string_view v) { return storeOnce(o.replay, v); }},
+    {"--seats", true, false,
+     [](GameOptions& o, std::string_view v) { return storeOnce(o.seats, v); }},
 };
 
 // GLUT's options that take the next word as their value: that word is
@@ -159,8 +172,9 @@ const OptionRule OPTIONS[] = {
 constexpr std::string_view GLUT_OPTIONS_WITH_VALUE[] = {"-display", "-geometry"};
 
 // The options the game answers, for the suggestion after an unknown one.
-constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",   "--host",   "--hud",
-                                              "--join",     "--record", "--replay", "--version"};
+constexpr std::string_view KNOWN_OPTIONS[] = {"--computer", "--help",  "--host",
+                                              "--hud",      "--join",  "--record",
+                                              "--replay",   "--seats", "--version"};
 
 // Edits (a letter left out, added, changed, or two letters swapped) that
 // turn one word into the other, in any letter case.

@@ -23,6 +23,7 @@ struct GameOptions {
   std::optional<std::string> replay;    // --replay FILE
   std::optional<std::string> host;      // --host [PORT]: the port, empty for the default
   std::optional<std::string> join;      // --join HOST[:PORT]
+  std::optional<std::string> seats;     // --seats SEAT=JOINER[,...], as given
 };
 
 // Answers --help and --version (the first of them on the command line wins)

@@ -2,6 +2,7 @@
 
 #include "geometry/Random.h"
 #include "replay/Fnv1a.h"
+#include "terrain/Triangle.h"
 #include "world/World.h"
 
 namespace brakkafell {
@@ -25,6 +26,23 @@ std::uint64_t matchChecksum(const World& world) {
     sum.add(static_cast<std::uint64_t>(world.getKills(seat)));
   }
   sum.add(static_cast<std::uint64_t>(Random::state()));
+  return sum.value();
+}
+
+std::uint64_t facetsChecksum(const World& world) {
+  Fnv1a sum;
+  const Triangle* grid = world.getGrid();
+  for (int k = 0; k < world.getGridSize(); ++k) {
+    const float* frame = grid[k].getTmatrix();
+    for (int i = 0; i < 16; ++i) {
+      sum.add(static_cast<double>(frame[i]));
+    }
+    for (const Vector& corner : grid[k].getStdVertices()) {
+      sum.add(corner.x);
+      sum.add(corner.y);
+      sum.add(corner.z);
+    }
+  }
   return sum.value();
 }
 

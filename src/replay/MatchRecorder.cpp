@@ -35,7 +35,7 @@ MatchRecorder::MatchRecorder(int fd, std::string _path) : file(fd), path(std::mo
 
 std::unique_ptr<MatchRecorder> MatchRecorder::create(const std::string& path,
                                                      const std::optional<std::string>& computer,
-                                                     RecordingProblem& problem) {
+                                                     int pace, RecordingProblem& problem) {
   const auto cannotCreate = [&](const char* why) {
     problem = {"brakkafell: cannot create the record file " + RecordingReader::printable(path) +
                    ": " + why,
@@ -59,12 +59,16 @@ std::unique_ptr<MatchRecorder> MatchRecorder::create(const std::string& path,
   if (::ftruncate(fd, 0) != 0) {
     return cannotCreate(std::strerror(errno));
   }
-  recorder->line(RecordingFormat::line(RecordLine::Format, {number(RecordingFormat::VERSION)}));
+  recorder->line(
+      RecordingFormat::line(RecordLine::Format, {number(RecordingFormat::versionFor(pace))}));
   recorder->line(RecordingFormat::line(RecordLine::Game, {BRAKKAFELL_VERSION}));
   recorder->line(RecordingFormat::line(RecordLine::Rules, {number(MatchRules::CURRENT)}));
   if (computer) {
     recorder->line(
         RecordingFormat::line(RecordLine::Computer, {RecordingFormat::field(*computer)}));
+  }
+  if (pace != 0) {
+    recorder->line(RecordingFormat::line(RecordLine::Pace, {number(pace)}));
   }
   if (recorder->failed) {
     problem = *recorder->failed;

@@ -22,10 +22,11 @@ class World;
 class MatchRecorder {
  public:
   // Creates (or empties) the file and writes the format and version lines,
-  // and the --computer value when given. Empty, with the reason in problem,
-  // when the file cannot be created or written.
+  // the --computer value when given and the pace (steps a second) when not
+  // 0. Empty, with the reason in problem, when the file cannot be created or
+  // written.
   static std::unique_ptr<MatchRecorder> create(const std::string& path,
-                                               const std::optional<std::string>& computer,
+                                               const std::optional<std::string>& computer, int pace,
                                                RecordingProblem& problem);
 
   // The players were answered after `prompts` prompts; the World is placed.

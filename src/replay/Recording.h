@@ -18,6 +18,9 @@ struct Recording {
   int rules = 0;
   // The --computer option's value as given to the recorded run.
   std::optional<std::string> computer;
+  // The steps a second the recorded match ran at; 0 when the file does not
+  // say (it ran as fast as the window's timer ticked).
+  int pace = 0;
   // How often the recorded run wrote the player-count prompt.
   int prompts = 0;
   // Zero when the input ended at the prompt (no match then).

@@ -22,6 +22,7 @@ enum class RecordLine {
   Game,         // the version of the game that recorded it
   Rules,        // the rules it was played under (MatchRules); from version 2
   Computer,     // the --computer value, only when it was given
+  Pace,         // the steps a second it ran at, only when not 0; from version 3
   Prompts,      // how often the prompt was written
   Players,      // its answer
   Seed,         // the placement's seed
@@ -51,17 +52,29 @@ struct OperationName {
 // the format's documentation are checked against.
 struct RecordingFormat {
   static constexpr std::string_view NAME = "brakkafell-match";
-  static constexpr int VERSION = 2;
+  // The newest version this game reads.
+  static constexpr int VERSION = 3;
   // The first version with a rules line; before it, every recording's
   // rules are MatchRules::FIRST.
   static constexpr int RULES_SINCE = 2;
   static constexpr int MAX_RULES = 1000000;
+  // The first version with a pace line; before it a recording says nothing
+  // of its pace.
+  static constexpr int PACE_SINCE = 3;
+  // A pace line's steps a second, as --pace takes them (0 is not written).
+  static constexpr int MAX_PACE = 100000;
+  // A file is written in the oldest version that has every line it holds:
+  // a recording without a pace line stays a file older games read.
+  static constexpr int versionFor(int stepsPerSecond) {
+    return stepsPerSecond != 0 ? PACE_SINCE : RULES_SINCE;
+  }
 
-  static constexpr std::array<RecordLineShape, 17> LINES = {{
+  static constexpr std::array<RecordLineShape, 18> LINES = {{
       {RecordLine::Format, {NAME, "VERSION"}},
       {RecordLine::Game, {"game", "VERSION"}},
       {RecordLine::Rules, {"rules", "NUMBER"}},
       {RecordLine::Computer, {"computer", "SEATS"}},
+      {RecordLine::Pace, {"pace", "STEPS"}},
       {RecordLine::Prompts, {"prompts", "COUNT"}},
       {RecordLine::Players, {"players", "COUNT"}},
       {RecordLine::Seed, {"seed", "SECOND"}},

@@ -175,8 +175,13 @@ class Parser {
             return fault("a computer seat list that is not plain text");
           }
           out.computer = std::string(f[1]);
-          expect = Expect::Prompts;
+          expect = Expect::PaceOrPrompts;
           return std::nullopt;
+        }
+        [[fallthrough]];
+      case Expect::PaceOrPrompts:
+        if (RecordingFormat::shaped(RecordLine::Pace, f)) {
+          return pace(f);
         }
         [[fallthrough]];
       case Expect::Prompts:
@@ -221,6 +226,7 @@ class Parser {
     Game,
     Rules,
     ComputerOrPrompts,
+    PaceOrPrompts,
     Prompts,
     PlayersOrInputEnd,
     Seed,
@@ -276,6 +282,22 @@ class Parser {
                  recorded + ", and this game (brakkafell " BRAKKAFELL_VERSION ") plays rules " +
                      std::to_string(MatchRules::CURRENT) + replayWith,
                  OTHER_RULES_STATUS};
+  }
+
+  std::optional<Fault> pace(const std::vector<std::string_view>& f) {
+    if (out.formatVersion < RecordingFormat::PACE_SINCE) {
+      return fault("a pace line in a file of format version " + std::to_string(out.formatVersion) +
+                   " (pace lines came with version " + std::to_string(RecordingFormat::PACE_SINCE) +
+                   ")");
+    }
+    const auto steps = wholeNumber(f[1], 1, RecordingFormat::MAX_PACE);
+    if (!steps) {
+      return fault("expected \"pace STEPS\" with steps a second from 1 to " +
+                   std::to_string(RecordingFormat::MAX_PACE));
+    }
+    out.pace = static_cast<int>(*steps);
+    expect = Expect::Prompts;
+    return std::nullopt;
   }
 
   std::optional<Fault> prompts(const std::vector<std::string_view>& f) {

@@ -61,6 +61,9 @@ class ReplaySeats : public SeatController, public MatchOnlooker {
   bool tick(World& world, Clock::time_point now, MatchControls& controls) override;
   long long stepsPerTick() const override;
   std::optional<PromptAnswers> promptAnswers() const override;
+  // The steps a second the recorded match ran at; 0 when its file does not
+  // say.
+  int recordedPace() const { return playback.recording().pace; }
 
   void beforeStep(const World& world, long long step) override;
   void afterStep(const World& world, long long step, int previousPlayer) override;

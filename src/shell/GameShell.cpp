@@ -12,8 +12,12 @@
 #include <utility>
 
 #include "hud/FlightMarks.h"
+#include "replay/RecordingFormat.h"
 #include "replay/RecordingReader.h"
+#include "seats/HostSeats.h"
+#include "seats/JoinerSeats.h"
 #include "shell/ConsoleInput.h"
+#include "shell/ConsoleLine.h"
 #include "shell/GameGlobals.h"
 #include "shell/Help.h"
 #include "shell/Prompt.h"
@@ -44,6 +48,9 @@ void signalled(int signal) {
 
 constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
 
+// A recording's pace is one --pace could have given.
+static_assert(RecordingFormat::MAX_PACE == StepPace::MOST_STEPS_PER_SECOND);
+
 MatchStop stopBy(int signal) {
   return signal == SIGTERM  ? MatchStop::Terminated
          : signal == SIGINT ? MatchStop::Interrupted
@@ -58,7 +65,9 @@ GameShell& GameShell::current() {
 }
 
 std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
-  if (options.computer) {
+  // A joiner's computer asks the host for its seats' operations as the
+  // joiner's keyboard does: it plays through the network, not here.
+  if (options.computer && !options.join) {
     playComputerSeats(options.computerSeats);
   }
   if (options.record && options.replay) {
@@ -79,7 +88,14 @@ std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
     return recordTo(*options.record, options.computer);
   }
   if (options.replay) {
-    return replayFrom(*options.replay);
+    if (std::optional<RecordingProblem> refused = replayFrom(*options.replay)) {
+      return refused;
+    }
+    // The recorded match's pace, when its file says it, unless --pace says
+    // otherwise.
+    if (!options.pace && playback->recordedPace() != StepPace::AS_FAST_AS_TICKS) {
+      setPace(playback->recordedPace());
+    }
   }
   return std::nullopt;
 }
@@ -93,23 +109,38 @@ std::optional<RecordingProblem> GameShell::playAcrossMachines(const GameOptions&
     return RecordingProblem{usageRefusal("--replay cannot be given with --host or --join"),
                             USAGE_STATUS};
   }
-  if (options.join && options.computer) {
-    return RecordingProblem{usageRefusal("--computer is given on the host, not with --join"),
-                            USAGE_STATUS};
+  if (options.seats && !options.host) {
+    return RecordingProblem{usageRefusal("--seats is given with --host"), USAGE_STATUS};
+  }
+  SeatPlan plan;
+  if (options.seats) {
+    if (std::optional<std::string> refusal = SeatPlan::parse(*options.seats, plan)) {
+      return RecordingProblem{usageRefusal(*refusal), USAGE_STATUS};
+    }
+    if (std::optional<std::string> refusal = plan.conflictWith(options.computerSeats)) {
+      return RecordingProblem{usageRefusal(*refusal), USAGE_STATUS};
+    }
   }
   RecordingProblem problem;
-  network = options.host ? NetworkSeats::host(*options.host, options.computerSeats, problem)
-                         : NetworkSeats::join(*options.join, problem);
+  if (options.host) {
+    network = HostSeats::listen(*options.host, options.computerSeats, plan, problem);
+  } else {
+    network = JoinerSeats::connect(*options.join, options.computerSeats, problem);
+  }
   if (!network) {
     return problem;
   }
+  // A refusal's line starts a line of its own, the prompt's question or not.
+  network->sayThrough([](const std::string& line) {
+    std::cout << (ConsoleLine::midLine() ? "\n" : "") << line << std::endl;
+  });
   return std::nullopt;
 }
 
 std::optional<RecordingProblem> GameShell::recordTo(const std::string& path,
                                                     const std::optional<std::string>& computer) {
   RecordingProblem problem;
-  recording = RecordingOnlooker::create(path, computer, problem);
+  recording = RecordingOnlooker::create(path, computer, pace.stepsPerSecond(), problem);
   if (!recording) {
     return problem;
   }
@@ -218,6 +249,12 @@ bool GameShell::singleStepPending() const {
 }
 
 void GameShell::read() {
+  // A joiner's match is placed once the host has told it its seats; the
+  // window is served meanwhile.
+  while (network && !network->beforeMatch(SeatController::Clock::now())) {
+    glutMainLoopEvent();
+    ::usleep(ConsoleInput::WAIT_MS * 1000);
+  }
   for (const SeatController* controller : controllers()) {
     const std::optional<PromptAnswers> answers = controller->promptAnswers();
     if (!answers) {
@@ -280,7 +317,9 @@ void GameShell::display() const {
   view.place();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (hud) {
-    hud->showWatching(playback ? playback->watchLines() : std::vector<std::string>());
+    hud->showWatching(playback  ? playback->watchLines()
+                      : network ? network->waitLines(SeatController::Clock::now())
+                                : std::vector<std::string>());
     hud->beginPicture(*GameWorld, !again, heldExitStatus.has_value(), canPlayAgain());
   }
   GameWorld->display();
@@ -416,6 +455,10 @@ void GameShell::tick() {
   if (const int signal = pendingSignal.exchange(0)) {
     endBySignal(signal);
   }
+  if (!GameWorld && network) {
+    // The host takes its joiners while its prompt waits.
+    network->beforeMatch(SeatController::Clock::now());
+  }
   if (!GameWorld || heldExitStatus) {
     return;
   }
@@ -516,7 +559,13 @@ int GameShell::pacedTick() {
   for (int i = 0; i < ticks; ++i) {
     tick();
   }
-  const bool moved = stepMoved;
+  bool moved = stepMoved;
+  if (hud && playing && network) {
+    // What the match waits for is shown as its seconds go by.
+    std::vector<std::string> waits = network->waitLines(now);
+    moved = moved || waits != shownWaits;
+    shownWaits = std::move(waits);
+  }
   const bool cameraMoves = hud && playing && turnCamera.follow(*GameWorld, now, view);
   if (drawsOnChange && (moved || cameraMoves)) {
     requestFrame();

@@ -39,14 +39,16 @@ class GameShell : private MatchControls {
   // From the game's options, before the window opens: the computer's seats,
   // and --record or --replay (refused together, and --replay with
   // --computer: a replay plays the recorded seats); the record file is
-  // created, the replay file read and checked whole. The line to print and
-  // the status to end with when the game cannot go on.
+  // created with the pace set by then, the replay file read and checked
+  // whole, and its recorded pace, when it has one, taken unless --pace was
+  // given. The line to print and the status to end with when the game
+  // cannot go on.
   std::optional<RecordingProblem> open(const GameOptions& options);
   std::optional<RecordingProblem> recordTo(const std::string& path,
                                            const std::optional<std::string>& computer);
   std::optional<RecordingProblem> replayFrom(const std::string& path);
-  // --host or --join: the other machine reached and greeted before the
-  // window opens.
+  // --host or --join (with --seats): the host listening, or the joiner's
+  // host reached and greeted, before the window opens.
   std::optional<RecordingProblem> playAcrossMachines(const GameOptions& options);
   void playComputerSeats(const ComputerSeats& seats);
   // Turns the in-window display on. The window then answers the prompt too
@@ -159,6 +161,8 @@ class GameShell : private MatchControls {
   std::unique_ptr<ReplaySeats> playback;
   std::unique_ptr<ComputerTurns> computerSeats;
   std::unique_ptr<NetworkSeats> network;
+  // The network's waits the window shows now.
+  std::vector<std::string> shownWaits;
   std::vector<std::unique_ptr<SeatController>> addedControllers;
   std::vector<std::unique_ptr<MatchOnlooker>> addedOnlookers;
   std::unique_ptr<KeyboardSeats> people = std::make_unique<KeyboardSeats>();

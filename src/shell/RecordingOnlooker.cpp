@@ -6,9 +6,9 @@
 namespace brakkafell {
 
 std::unique_ptr<RecordingOnlooker> RecordingOnlooker::create(
-    const std::string& path, const std::optional<std::string>& computer,
+    const std::string& path, const std::optional<std::string>& computer, int pace,
     RecordingProblem& problem) {
-  std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, computer, problem);
+  std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, computer, pace, problem);
   if (!recorder) {
     return nullptr;
   }

@@ -15,11 +15,12 @@ namespace brakkafell {
 // without it.
 class RecordingOnlooker : public MatchOnlooker {
  public:
-  // Creates the record file; empty, with the reason in problem, when it
+  // Creates the record file of a match played at pace steps a second (0:
+  // as fast as the timer ticks); empty, with the reason in problem, when it
   // cannot be.
   static std::unique_ptr<RecordingOnlooker> create(const std::string& path,
                                                    const std::optional<std::string>& computer,
-                                                   RecordingProblem& problem);
+                                                   int pace, RecordingProblem& problem);
 
   void matchBegins(int prompts, const World& world) override;
   void promptInputEnded(int prompts) override;

@@ -1,6 +1,7 @@
 // The match's pace in real time: with --hud a shell's flight lasts as long
 // whatever the display's refresh, without options one step a frame as ever;
-// a match recorded at one pace replays the same at another.
+// a match recorded at one pace replays the same at another, and by default
+// at its own.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -136,25 +138,32 @@ TEST(PlainPace, StepsOnceAFrameWhateverTheRefresh) {
   EXPECT_EQ(fast.transcript, slow.transcript);
 }
 
+// Records a two-player match with these arguments to path: Red's
+// fuse-length aim, then the keys, until Green's turn; then the window is
+// closed. The console's transcript.
+std::string recordRedsShot(std::vector<std::string> arguments, const std::string& path,
+                           const std::vector<std::string>& afterTheAim) {
+  Game::Options options;
+  options.arguments = std::move(arguments);
+  options.arguments.insert(options.arguments.end(), {"--record", path});
+  Game game(options);
+  EXPECT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
+  game.answer("2\n");
+  EXPECT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
+  std::vector<std::string> keys = fuseLengthAim();
+  keys.insert(keys.end(), afterTheAim.begin(), afterTheAim.end());
+  const std::size_t from = game.out().size();
+  game.keys(keys);
+  EXPECT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
+  game.closeWindow();
+  EXPECT_EQ(game.waitExit(), 0);
+  return game.out();
+}
+
 TEST(PacedRecording, ReplaysToTheSameTranscriptAtAnyPace) {
   const std::string path = testing::TempDir() + "e2e-paced-" + std::to_string(getpid()) + ".match";
-  std::string transcript;
-  {
-    Game::Options options;
-    options.arguments = {"--hud", "--record", path};
-    Game game(options);
-    ASSERT_TRUE(game.waitForOutput(PROMPT)) << game.out() << game.err();
-    game.answer("2\n");
-    ASSERT_TRUE(game.waitForFirstFrame()) << game.out() << game.err();
-    std::vector<std::string> keys = fuseLengthAim();
-    keys.insert(keys.end(), {"space", "p", "period", "period", "p"});
-    const std::size_t from = game.out().size();
-    game.keys(keys);
-    ASSERT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
-    game.closeWindow();
-    EXPECT_EQ(game.waitExit(), 0);
-    transcript = game.out();
-  }
+  const std::string transcript =
+      recordRedsShot({"--hud"}, path, {"space", "p", "period", "period", "p"});
   for (const char* pace : {"0", "1000", "240"}) {
     Game::Options options;
     options.arguments = {"--replay", path, "--pace", pace};
@@ -166,6 +175,60 @@ TEST(PacedRecording, ReplaysToTheSameTranscriptAtAnyPace) {
   }
   std::remove(path.c_str());
 }
+
+// A match recorded with these arguments, its file's pace and how it is
+// replayed.
+struct PaceOfReplay {
+  const char* what;
+  std::vector<std::string> recordedWith;
+  std::vector<std::string> replayedWith;
+  double stepsPerSecond;  // the pace the replay should keep
+};
+
+void PrintTo(const PaceOfReplay& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class ReplayPace : public testing::TestWithParam<PaceOfReplay> {};
+
+// Red aims, pauses, fires while paused and resumes: in the replay the shell
+// flies from the moment "Resumed." is printed until its fuse runs out, 120
+// steps, timed at the replay's pace.
+TEST_P(ReplayPace, KeepsTheRecordedPaceUnlessToldOtherwise) {
+  const PaceOfReplay& c = GetParam();
+  const std::string path =
+      testing::TempDir() + "e2e-replay-pace-" + std::to_string(getpid()) + ".match";
+  const std::string transcript = recordRedsShot(c.recordedWith, path, {"p", "space", "p"});
+  Game::Options options;
+  options.arguments = c.replayedWith;
+  options.arguments.insert(options.arguments.end(), {"--replay", path});
+  options.fixedClock = false;
+  Game game(options);
+  ASSERT_TRUE(game.waitForOutput("Resumed.\n")) << game.out() << game.err();
+  const auto resumed = std::chrono::steady_clock::now();
+  const std::size_t from = game.out().find("Resumed.\n");
+  ASSERT_TRUE(game.waitForOutput(FUSE_LINE, from)) << game.out().substr(from);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
+  const double expected = FLIGHT_STEPS / c.stepsPerSecond;
+  std::cout << c.what << ": the replay's flight took " << seconds << " s, " << expected << " s at "
+            << c.stepsPerSecond << " steps a second" << std::endl;
+  EXPECT_NEAR(seconds, expected, 0.2 * expected);
+  EXPECT_EQ(game.waitExit(), 0);
+  EXPECT_EQ(game.out(), transcript);
+  EXPECT_EQ(game.err(), "");
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplayPace,
+    testing::Values(
+        // The display's steady pace, kept by a replay without the display.
+        PaceOfReplay{"HudRecordingReplayedPlain", {"--hud"}, {}, HUD_PACE},
+        // A slower pace, kept by a replay with the display's own default.
+        PaceOfReplay{"SlowRecordingReplayedWithHud", {"--hud", "--pace", "30"}, {"--hud"}, 30},
+        PaceOfReplay{"PaceGivenToTheReplay", {"--hud", "--pace", "30"}, {"--pace", "120"}, 120}),
+    [](const testing::TestParamInfo<PaceOfReplay>& row) { return std::string(row.param.what); });
 
 }  // namespace
 }  // namespace brakkafell::e2e

@@ -534,7 +534,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"replay file of a newer format",
                 {"--replay", "REPLAY"},
                 "brakkafell-match 7\n",
-                "brakkafell: REPLAY: line 1: format version 7 is newer than this game plays (2)",
+                "brakkafell: REPLAY: line 1: format version 7 is newer than this game plays (3)",
+                65},
+        Refusal{"replay file of a pace out of range",
+                {"--replay", "REPLAY", "--hud"},
+                "brakkafell-match 3\ngame 1.0.0\nrules 1\npace 100001\nprompts 1\nplayers "
+                "2\nseed 5\n",
+                "brakkafell: REPLAY: line 4: expected \"pace STEPS\" with steps a second from 1 "
+                "to 100000",
                 65},
         Refusal{"replay file of other rules",
                 {"--replay", "REPLAY"},

@@ -362,6 +362,9 @@ Game::Game(const Options& options) {
       env.push_back("BRAKKAFELL_SWAP_COUNT=" + options.swapCountFile);
     }
   }
+  if (options.facetsShifted) {
+    preload += std::string(preload.empty() ? "" : ":") + BRAKKAFELL_FACETS_SHIFT;
+  }
   if (!preload.empty()) {
     env.push_back("LD_PRELOAD=" + preload);
   }

@@ -154,6 +154,9 @@ class Game {
     int swapHz = 0;
     // With swap pacing, the file the number of swaps so far is written to.
     std::string swapCountFile;
+    // Every model-view matrix GL gives back is one unit in the last place
+    // off (tests/support/FacetsShift.c): the terrain's facets differ.
+    bool facetsShifted = false;
   };
 
   Game() : Game(Options{}) {}

@@ -28,6 +28,9 @@ std::string text(const Recording& r) {
   if (r.computer) {
     out += "computer " + *r.computer + "\n";
   }
+  if (r.pace != 0) {
+    out += "pace " + std::to_string(r.pace) + "\n";
+  }
   out += "prompts " + std::to_string(r.prompts) + "\n";
   if (r.players != 0) {
     out += "players " + std::to_string(r.players) + "\nseed " + std::to_string(r.seed) + "\n";

@@ -74,8 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "message 1: expected \"seats PLAYERS PROMPTS SEED MINE\"" + BOUNDS},
         Refusal{"SeedPastItsBits", "seats 3 1 4294967296 none\n",
                 "message 1: expected \"seats PLAYERS PROMPTS SEED MINE\"" + BOUNDS},
-        Refusal{"ProtocolZero", "hello 0 1.0 1 0123456789abcdef\n",
-                "message 1: expected \"hello PROTOCOL GAME RULES FACETS\"" + BOUNDS},
+        Refusal{"ProtocolZero", "hello 0 1.0 1\n",
+                "message 1: expected \"hello PROTOCOL GAME RULES\"" + BOUNDS},
+        Refusal{"HelloWithFacets", "hello 2 1.0 1 0123456789abcdef\n",
+                "message 1: expected \"hello PROTOCOL GAME RULES\""},
+        Refusal{"ShortFacets", "facets 0123\n", "message 1: expected \"facets CHECKSUM\"" + BOUNDS},
         Refusal{"UnknownGoodbye", "bye later\n", "message 1: expected \"bye REASON\"" + BOUNDS},
         Refusal{"AfterGoodMessages", "through 1\nthrough 2\nthrough x\n",
                 "message 3: expected \"through STEP\"" + BOUNDS},
@@ -111,8 +114,8 @@ TEST(MessageReader, ReadsMessagesSplitAnywhere) {
 // MAX_UNREAD however the peer sends it.
 TEST(MessageReader, KeepsNoMoreThanItsBounds) {
   MessageReader reader;
-  const std::string longest = "hello 1 " + std::string(NetworkFormat::MAX_GAME, 'v') + " 1000000 " +
-                              std::string(16, 'f') + "\n";
+  const std::string longest =
+      "hello 1000000 " + std::string(NetworkFormat::MAX_GAME, 'v') + " 1000000\n";
   ASSERT_LE(longest.size(), NetworkFormat::MAX_MESSAGE);
   reader.take(longest);
   EXPECT_EQ(reader.next().state, State::Message);

@@ -20,7 +20,6 @@ NetworkMessage hello() {
   m.protocol = NetworkFormat::PROTOCOL;
   m.game = "1.4.0";
   m.rules = 1;
-  m.facets = 0x0123456789abcdefULL;
   return m;
 }
 
@@ -38,7 +37,10 @@ struct Spelling {
 
 std::vector<Spelling> spellings() {
   std::vector<Spelling> out;
-  out.push_back({hello(), "hello 1 1.4.0 1 0123456789abcdef\n"});
+  out.push_back({hello(), "hello 2 1.4.0 1\n"});
+  NetworkMessage facets = of(NetworkLine::Facets);
+  facets.facets = 0x0123456789abcdefULL;
+  out.push_back({facets, "facets 0123456789abcdef\n"});
   NetworkMessage seats = of(NetworkLine::Seats);
   seats.players = 8;
   seats.prompts = 3;

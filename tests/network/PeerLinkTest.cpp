@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +16,17 @@ namespace brakkafell {
 namespace {
 
 using Clock = PeerLink::Clock;
+
+// The joiner the listener takes within a bound a busy machine allows.
+std::unique_ptr<PeerLink> acceptWithin(PeerListener& listener) {
+  std::unique_ptr<PeerLink> link;
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (!link && Clock::now() < until) {
+    link = listener.accept(Clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return link;
+}
 
 // A host listening on a port the system picks, and a joiner connected to it
 // over loopback: real sockets.
@@ -29,11 +41,7 @@ struct Loopback {
     EXPECT_TRUE(listener) << why;
     joiner = PeerLink::connect("localhost", listener->port(), std::chrono::seconds(10), why);
     EXPECT_TRUE(joiner) << why;
-    const auto until = Clock::now() + std::chrono::seconds(30);
-    while (!host && Clock::now() < until) {
-      host = listener->accept(Clock::now());
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    host = acceptWithin(*listener);
     EXPECT_TRUE(host) << "the listener took no connection";
   }
 };
@@ -145,6 +153,119 @@ TEST(PeerListener, APortInUseIsRefusedWithTheReason) {
   EXPECT_FALSE(PeerListener::listen(first->port(), why));
   EXPECT_EQ(why,
             "cannot listen on port " + std::to_string(first->port()) + ": Address already in use");
+}
+
+// A game that ends (std::exit, as at game over) while its link still holds
+// what it has not sent, and bytes it has not read: the peer gets every
+// message and then the close, not a reset that loses the last of them.
+TEST(PeerLink, AGameThatEndsSendsItsLastMessagesAndClosesCleanly) {
+  std::string why;
+  std::unique_ptr<PeerListener> listener = PeerListener::listen(0, why);
+  ASSERT_TRUE(listener) << why;
+  const int port = listener->port();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string childWhy;
+    std::unique_ptr<PeerLink> link =
+        PeerLink::connect("127.0.0.1", port, std::chrono::seconds(10), childWhy);
+    if (!link) {
+      _exit(3);
+    }
+    // Until the peer's bytes have come, unread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    NetworkMessage through;
+    through.kind = NetworkLine::Through;
+    for (long long step = 0; step < 5000; ++step) {
+      through.step = step;
+      link->send(through);
+    }
+    std::exit(0);
+  }
+  std::unique_ptr<PeerLink> host = acceptWithin(*listener);
+  ASSERT_TRUE(host);
+  NetworkMessage through;
+  through.kind = NetworkLine::Through;
+  for (int i = 0; i < 100; ++i) {
+    host->send(through);
+  }
+  std::vector<NetworkMessage> got;
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  while (host->pump(got, Clock::now()) && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(got.size(), 5000u);
+  EXPECT_EQ(host->why(), "it closed the connection");
+  host.reset();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A joiner types the host as a name, an IPv4 or an IPv6 address; the one
+// listener on every address takes each, and each end names the other.
+struct Address {
+  const char* typed;
+  // The name resolves to one of these (the system's order).
+  const char* joinerSees;
+  const char* orJoinerSees;
+  const char* hostSeesPrefix;
+};
+
+class PeerLinkAddress : public testing::TestWithParam<Address> {};
+
+TEST_P(PeerLinkAddress, JoinsTheListenerOnEveryAddress) {
+  const Address& a = GetParam();
+  std::string why;
+  std::unique_ptr<PeerListener> listener = PeerListener::listen(0, why);
+  ASSERT_TRUE(listener) << why;
+  const std::string port = std::to_string(listener->port());
+  std::unique_ptr<PeerLink> joiner =
+      PeerLink::connect(a.typed, listener->port(), std::chrono::seconds(10), why);
+  ASSERT_TRUE(joiner) << why;
+  std::unique_ptr<PeerLink> host = acceptWithin(*listener);
+  ASSERT_TRUE(host);
+  EXPECT_TRUE(joiner->name() == std::string(a.joinerSees) + ":" + port ||
+              joiner->name() == std::string(a.orJoinerSees) + ":" + port)
+      << joiner->name();
+  EXPECT_EQ(host->name().rfind(a.hostSeesPrefix, 0), 0u) << host->name();
+  NetworkMessage through;
+  through.kind = NetworkLine::Through;
+  through.step = 7;
+  joiner->send(through);
+  const std::vector<NetworkMessage> got = carry(*joiner, *host, 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].step, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, PeerLinkAddress,
+                         testing::Values(Address{"127.0.0.1", "127.0.0.1", "127.0.0.1",
+                                                 "[::ffff:127.0.0.1]:"},
+                                         Address{"::1", "[::1]", "[::1]", "[::1]:"},
+                                         Address{"localhost", "127.0.0.1", "[::1]", "["}));
+
+// A peer that reads nothing while we keep sending: once the system's buffers
+// and our bound are full, it is gone, rather than our memory growing.
+TEST(PeerLink, APeerThatTakesInNothingIsGoneOnceTheBoundIsFull) {
+  Loopback net;
+  ASSERT_TRUE(net.host && net.joiner);
+  NetworkMessage through;
+  through.kind = NetworkLine::Through;
+  through.step = 1000000;
+  std::vector<NetworkMessage> none;
+  long long messages = 0;
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (net.host->up() && Clock::now() < until) {
+    for (int i = 0; i < 1000; ++i) {
+      net.host->send(through);
+    }
+    messages += 1000;
+    net.host->pump(none, Clock::now());
+  }
+  EXPECT_EQ(net.host->why(), "it takes in nothing of what is sent to it")
+      << messages << " messages sent";
+  EXPECT_LE(messages * 16 - net.host->bytesSent(),
+            static_cast<long long>(PeerLink::MAX_UNSENT) + 16 * 1000);
 }
 
 }  // namespace

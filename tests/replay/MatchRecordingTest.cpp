@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ class MatchRecording : public testing::Test {
   void record(const std::multimap<long long, MatchOperation>& script,
               std::optional<long long> closeAt = std::nullopt) {
     RecordingProblem problem;
-    std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, std::nullopt, problem);
+    std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, std::nullopt, 0, problem);
     ASSERT_TRUE(recorder) << problem.line;
     startOfRun();
     std::unique_ptr<World> world = WorldProbe::newSeeded(2, SEED);
@@ -300,18 +302,51 @@ TEST_F(MatchRecording, AClosedWindowIsRecordedAtItsStepAndHeldToItsChecksum) {
   EXPECT_EQ(problem->line, differsAt(2, closeAt));
 }
 
-TEST(MatchRecorder, WritesTheComputerSeatsAsOneField) {
-  const std::string path = testing::TempDir() + "computer-" + std::to_string(getpid()) + ".match";
+struct RecordedHeader {
+  const char* what;
+  std::optional<std::string> computer;
+  int pace;
+  std::string text;  // after "game VERSION\nrules 1\n"
+  int version;
+};
+
+void PrintTo(const RecordedHeader& header, std::ostream* os) {
+  *os << header.what;
+}
+
+class MatchRecorderHeader : public testing::TestWithParam<RecordedHeader> {};
+
+// The computer seats as one field; the pace only when not 0, and then in the
+// version that has pace lines, so that a file without one stays as older
+// games wrote and read it.
+TEST_P(MatchRecorderHeader, WritesTheSeatsAndThePaceOnlyWhenGiven) {
+  const RecordedHeader& header = GetParam();
+  const std::string path = testing::TempDir() + "header-" + std::to_string(getpid()) + ".match";
   RecordingProblem problem;
-  ASSERT_TRUE(MatchRecorder::create(path, std::string("green:2,blue 3\n"), problem))
-      << problem.line;
+  ASSERT_TRUE(MatchRecorder::create(path, header.computer, header.pace, problem)) << problem.line;
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(),
-            "brakkafell-match 2\ngame " BRAKKAFELL_VERSION "\nrules 1\ncomputer green:2,blue?3?\n");
+  EXPECT_EQ(text.str(), "brakkafell-match " + std::to_string(header.version) +
+                            "\ngame " BRAKKAFELL_VERSION "\nrules 1\n" + header.text);
   std::remove(path.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, MatchRecorderHeader,
+                         testing::Values(RecordedHeader{"plain", std::nullopt, 0, "", 2},
+                                         RecordedHeader{"computer", std::string("green:2,blue 3\n"),
+                                                        0, "computer green:2,blue?3?\n", 2},
+                                         RecordedHeader{"paced", std::nullopt, 60, "pace 60\n", 3},
+                                         RecordedHeader{"computer and fastest pace",
+                                                        std::string("blue"), 100000,
+                                                        "computer blue\npace 100000\n", 3}),
+                         [](const testing::TestParamInfo<RecordedHeader>& row) {
+                           std::string name = row.param.what;
+                           for (char& c : name) {
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return name;
+                         });
 
 // A file that can take no more (here the process's file-size limit, which
 // lets the write that crosses it put down only part of its line) keeps its
@@ -326,7 +361,7 @@ TEST(MatchRecorder, AWriteThatFailsLeavesOnlyWholeLines) {
   limit.rlim_cur = room;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   RecordingProblem problem;
-  std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, std::nullopt, problem);
+  std::unique_ptr<MatchRecorder> recorder = MatchRecorder::create(path, std::nullopt, 0, problem);
   int written = 0;
   for (; recorder && !recorder->failure() && written < 100; ++written) {
     recorder->operation(written, MatchOperation::DownTheta);
@@ -383,7 +418,7 @@ TEST(MatchRecorder, RefusesWhatIsNotANewOrRegularFileWithStatus73) {
   };
   for (const auto& c : cases) {
     RecordingProblem problem;
-    EXPECT_FALSE(MatchRecorder::create(c.path, std::nullopt, problem));
+    EXPECT_FALSE(MatchRecorder::create(c.path, std::nullopt, 0, problem));
     EXPECT_EQ(problem.line, "brakkafell: cannot create the record file " + c.path + ": " + c.why);
     EXPECT_EQ(problem.status, UNWRITABLE_RECORDING_STATUS);
   }

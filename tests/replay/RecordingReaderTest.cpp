@@ -107,6 +107,29 @@ TEST(RecordingReader, ReadsTheRulesOfAVersion2FileAndTakesVersion1AsTheFirstRule
   EXPECT_EQ(first.recording->rules, MatchRules::FIRST);
 }
 
+// The pace the match ran at, from the version that has pace lines; a file
+// that does not say has pace 0.
+TEST(RecordingReader, ReadsThePaceOfAVersion3FileAndNoneElse) {
+  struct Case {
+    std::string header;
+    int pace;
+  };
+  for (const Case& c : {
+           Case{"brakkafell-match 3\ngame 1.0.0\nrules 1\ncomputer blue\npace 60\n", 60},
+           Case{"brakkafell-match 3\ngame 1.0.0\nrules 1\npace 100000\n", 100000},
+           Case{"brakkafell-match 3\ngame 1.0.0\nrules 1\npace 1\n", 1},
+           Case{"brakkafell-match 3\ngame 1.0.0\nrules 1\n", 0},
+           Case{"brakkafell-match 2\ngame 1.0.0\nrules 1\n", 0},
+           Case{"brakkafell-match 1\ngame 1.0.0\n", 0},
+       }) {
+    const RecordingReader::Result read =
+        RecordingReader::fromText("paced", c.header + "prompts 1\nplayers 2\nseed 7\n");
+    ASSERT_TRUE(read.recording) << c.header << read.problem.line;
+    EXPECT_EQ(read.recording->pace, c.pace) << c.header;
+    EXPECT_EQ(read.recording->players, 2);
+  }
+}
+
 // Under other rules the same keys could play another match: refused before
 // anything of it is played, with its own status and the game that plays it.
 TEST(RecordingReader, RefusesARecordingOfOtherRulesNamingTheGameThatPlaysIt) {
@@ -156,6 +179,9 @@ TEST_P(RecordingReaderRefuses, WithOneLineAndStatus65) {
   EXPECT_EQ(read.problem.status, BAD_RECORDING_STATUS);
 }
 
+// The lines before a version 3 file's pace.
+const std::string PACED = "brakkafell-match 3\ngame 1.0.0\nrules 1\n";
+
 const std::string LONG_LINE = "op 1 " + std::string(300, 'x') + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,8 +192,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 1: not a recorded match (the first line is not \"brakkafell-match "
                 "VERSION\")"},
         BadFile{"a picture", "BM6\x0c\x03\n", "line 1: a character that is not printable text"},
-        BadFile{"newer version", "brakkafell-match 3\ngame 2.0.0\n",
-                "line 1: format version 3 is newer than this game plays (2)"},
+        BadFile{"newer version", "brakkafell-match 4\ngame 2.0.0\n",
+                "line 1: format version 4 is newer than this game plays (3)"},
+        BadFile{"pace zero", PACED + "pace 0\n",
+                "line 4: expected \"pace STEPS\" with steps a second from 1 to 100000"},
+        BadFile{"pace past the fastest", PACED + "pace 100001\n",
+                "line 4: expected \"pace STEPS\" with steps a second from 1 to 100000"},
+        BadFile{"pace with a leading zero", PACED + "pace 060\n",
+                "line 4: expected \"pace STEPS\" with steps a second from 1 to 100000"},
+        BadFile{"negative pace", PACED + "pace -60\n",
+                "line 4: expected \"pace STEPS\" with steps a second from 1 to 100000"},
+        BadFile{"pace in words", PACED + "pace fast\n",
+                "line 4: expected \"pace STEPS\" with steps a second from 1 to 100000"},
+        BadFile{"huge pace", PACED + "pace 99999999999999999999999\n",
+                "line 4: expected \"pace STEPS\" with steps a second from 1 to 100000"},
+        BadFile{"pace without steps", PACED + "pace\n",
+                "line 4: expected \"prompts COUNT\" with a count from 1 to 100000"},
+        BadFile{"pace in version 2", "brakkafell-match 2\ngame 1.0.0\nrules 1\npace 60\n",
+                "line 4: a pace line in a file of format version 2 (pace lines came with "
+                "version 3)"},
+        BadFile{"pace twice", PACED + "pace 60\npace 60\n",
+                "line 5: expected \"prompts COUNT\" with a count from 1 to 100000"},
+        BadFile{"pace before the computer seats", PACED + "pace 60\ncomputer blue\n",
+                "line 5: expected \"prompts COUNT\" with a count from 1 to 100000"},
+        BadFile{"pace after the prompts", PACED + "prompts 1\npace 60\n",
+                "line 5: expected \"players COUNT\" with a count from 2 to 8"},
+        BadFile{"pace in the match", HEADER + "pace 60\n",
+                "line 6: not a line of a match (op, help, turn or end)"},
         BadFile{"no rules line", "brakkafell-match 2\ngame 1.0.0\nprompts 1\n",
                 "line 3: expected \"rules NUMBER\" with a number from 1 to 1000000"},
         BadFile{"rules zero", "brakkafell-match 2\ngame 1.0.0\nrules 0\n",

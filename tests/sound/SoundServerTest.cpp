@@ -400,6 +400,10 @@ void playScript(pid_t server) {
     return;
   }
   std::ostringstream report;
+  // Times are seconds of the monotonic clock, which count from boot: the
+  // default six digits would round them to a tenth of a second on a machine
+  // up for three hours, coarser than the bounds they are checked against.
+  report.precision(15);
   // As the game does at start; then the stream settles.
   startSound();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));

@@ -17,6 +17,7 @@
 
 #include "GameUnderX.h"
 #include "LoadAverage.h"
+#include "MedianSummary.h"
 
 namespace {
 
@@ -78,18 +79,6 @@ std::optional<long> withTheResultHeld() {
   return closed(game, 1, "held result");
 }
 
-std::string summary(std::vector<long> times) {
-  if (times.empty()) {
-    return "none";
-  }
-  std::sort(times.begin(), times.end());
-  const std::size_t n = times.size();
-  const double median = n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
-  std::ostringstream text;
-  text << median << " ms (" << times.front() << "-" << times.back() << ") over " << n;
-  return text.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,8 +113,8 @@ int main(int argc, char** argv) {
             << std::thread::hardware_concurrency() << " hardware threads, load average "
             << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end.\n"
             << "close to exit, median (lowest-highest):\n"
-            << "  at the prompt    " << summary(prompt) << "\n"
-            << "  result held      " << summary(held) << "\n"
+            << "  at the prompt    " << brakkafell::tools::medianSummary(prompt) << "\n"
+            << "  result held      " << brakkafell::tools::medianSummary(held) << "\n"
             << failed << " runs went wrong." << std::endl;
   return failed == 0 ? 0 : 1;
 }

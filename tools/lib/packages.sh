@@ -39,6 +39,7 @@ BRAKKAFELL_BUILD_PACKAGES=(
   freeglut3-dev libglu1-mesa-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libasound2-dev libx11-dev help2man
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libasio-dev
 )
 # What making the Debian package needs besides.
 BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
@@ -47,8 +48,9 @@ BRAKKAFELL_PACKAGE_PACKAGES=(dpkg-dev file)
 # manager (openbox) and tools to drive and see it, dex to start the menu entry
 # as a desktop does, and
 # the desktop sound servers with ALSA's pulse plugin (pipewire-alsa's plugin
-# comes through brakkafell_fetch_pipewire_alsa), and the tools that check the
-# installed game, its package and its icons.
+# comes through brakkafell_fetch_pipewire_alsa), the tools that check the
+# installed game, its package and its icons, and the network namespaces'
+# slow, lossy or broken links (a hub, a delaying filter, nftables).
 BRAKKAFELL_TEST_PACKAGES=(
   clang libclang-rt-14-dev clang-format libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick openbox dex
@@ -56,4 +58,5 @@ BRAKKAFELL_TEST_PACKAGES=(
   pipewire pipewire-bin pipewire-pulse wireplumber dbus
   "${BRAKKAFELL_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db groff-base lintian
   librsvg2-bin
+  iproute2 vde-switch vde-wirefilter nftables
 )

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "computer/ComputerSeats.h"
+#include "network/PeerLink.h"
+#include "replay/RecordingProblem.h"
+#include "seats/NetworkSeats.h"
+#include "seats/SeatPlan.h"
+
+namespace brakkafell {
+
+// The host's side of a match across machines (NetworkSeats has the design):
+// it takes its joiners, tells each its seats, performs what they ask for that
+// is theirs to ask, relays every operation to all of them and holds while
+// one falls behind. A joiner that asks for what is not its own, out of order
+// or too fast is refused with one line and dropped; a watcher's leaving
+// changes nothing, a seat's player leaving ends the match.
+class HostSeats : public NetworkSeats {
+ public:
+  // Connections kept at once, greeted or not; more are turned away.
+  static constexpr int MAX_CONNECTIONS = 16;
+  // The turns' checksums kept for a comparison still to come.
+  static constexpr std::size_t KEPT_TURNS = 64;
+
+  // Listens on the port (empty: the default) on every address.
+  static std::unique_ptr<HostSeats> listen(const std::string& port, const ComputerSeats& computer,
+                                           const SeatPlan& plan, RecordingProblem& problem);
+
+  HostSeats(std::unique_ptr<PeerListener> listener, const ComputerSeats& computer,
+            const SeatPlan& plan);
+
+  bool drives(int seat) const override;
+  bool tick(World& world, Clock::time_point now, MatchControls& controls) override;
+
+  void matchBegins(int prompts, const World& world) override;
+  void operationPerformed(long long step, MatchOperation operation) override;
+  void beforeStep(const World& world, long long step) override;
+  void afterStep(const World& world, long long step, int previousPlayer) override;
+
+  bool beforeMatch(Clock::time_point now) override;
+  std::vector<std::string> waitLines(Clock::time_point now) const override;
+
+  // The joiners connected now, greeted or not.
+  int joinersNow() const { return static_cast<int>(joiners.size()); }
+
+ private:
+  struct Joiner {
+    std::unique_ptr<PeerLink> link;
+    Clock::time_point connected;
+    // 1, 2, ... in the order of their greetings; 0 before.
+    int number = 0;
+    // The seats told (bit seat, Red's 0; none: it watches) and the slot of
+    // the plan they fill (-1: none).
+    std::optional<std::uint32_t> seats;
+    int slot = -1;
+    bool facetsAgree = false;
+    // It has sent all its operations before this step.
+    long long through = 0;
+    long long lastAskStep = 0;
+    std::deque<MatchOperation> asks;
+    std::vector<NetworkMessage> inbox;
+    std::map<long long, std::uint64_t> turns;
+    Clock::time_point rateStart{};
+    int rateCount = 0;
+    bool gone = false;
+  };
+
+  void serve(Clock::time_point now, long long steps);
+  void accept(Clock::time_point now);
+  void take(Joiner& joiner, const NetworkMessage& message, long long steps, Clock::time_point now);
+  void assign();
+  void tell(Joiner& joiner);
+  // The joiner is refused or gone: one line; dropped, or the match ended
+  // when it plays a seat of a match under way.
+  void drop(Joiner& joiner, const std::string& why, GoodbyeReason reason, int status);
+  [[noreturn]] void endAll(const std::string& line, int status, GoodbyeReason reason);
+  void sendTold(const NetworkMessage& message);
+  void compareTurn(Joiner& joiner, long long turn);
+  bool everySlotReady() const;
+  std::string who(const Joiner& joiner) const;
+  std::string unfilledSeats() const;
+
+  std::unique_ptr<PeerListener> listener;
+  ComputerSeats computer;
+  SeatPlan plan;
+  std::vector<Joiner> joiners;
+  int greeted = 0;
+  const World* world = nullptr;
+  int prompts = 0;
+  std::uint64_t ownFacets = 0;
+  // The plan's seats for each joiner the match waits for.
+  std::vector<std::uint32_t> slots;
+  bool started = false;
+  Clock::time_point placed{};
+  // Operations performed before the first step, for joiners told later.
+  std::vector<NetworkMessage> history;
+  long long stepsNow = 0;
+  Clock::time_point lastSent{};
+  std::optional<Clock::time_point> heldSince;
+  long long turns = 0;
+  std::map<long long, std::uint64_t> ownTurns;
+};
+
+}  // namespace brakkafell

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Play across machines measured: the delay from a key on the joiner to the
+# host's performing it (one machine, loopback, network namespaces 200 +- 50 ms
+# apart), and the bytes a computer match sends against its recording. Builds
+# the sanitizer tree's game (the one the tests run) and the program, then
+# presses the key the given number of times (10 by default) in each way; then
+# the bytes; then the host's frame time with seven joiners watching against
+# one machine's, over as many rounds of 5 s. One part alone: keys, bytes or
+# frames after the number. Needs root (the namespaces).
+# Usage: bash tools/network-measure.sh [presses [keys|bytes|frames]]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/tools/lib/packages.sh"
+brakkafell_ensure_packages "${BRAKKAFELL_BUILD_PACKAGES[@]}" "${BRAKKAFELL_TEST_PACKAGES[@]}"
+cd "$root"
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$(nproc)" --target brakkafell_network_measure >/dev/null
+"$root/build/test/brakkafell_network_measure" "$@"

@@ -1,0 +1,565 @@
+// Measures play across machines, with the sanitizer build's game the tests
+// run, each game under an X server of its own. Run by tools/network-measure.sh.
+//
+// The delay of a key: Red is the host's computer, Green a person at the
+// joiner. On Green's turn the joiner's window gets the aim key, and the time
+// runs from just before the key is sent until the host's record file has the
+// operation: the host has performed it, and its window draws the barrel
+// moved in the frame that follows. The same key on a match of one machine
+// gives the part that is not the network's (the key's way through the X
+// server and the game's tick). Three ways, pressed in turn: one machine, two
+// over loopback, two in network namespaces 200 +- 50 ms apart each way.
+//
+// The bytes: a computer match between two machines over loopback through a
+// relay that counts what passes each way, against the host's recording.
+//
+// The frames: the host's frame time with seven joiners watching against the
+// same match on one machine, side by side.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameUnderX.h"
+#include "LoadAverage.h"
+#include "MedianSummary.h"
+#include "NetworkGames.h"
+#include "NetworkNamespaces.h"
+#include "network/MessageReader.h"
+#include "network/NetworkFormat.h"
+
+namespace {
+
+using brakkafell::e2e::freePort;
+using brakkafell::e2e::Game;
+using brakkafell::e2e::milliseconds;
+using brakkafell::e2e::NetworkNamespaces;
+using brakkafell::e2e::seconds;
+using brakkafell::e2e::withArguments;
+using Clock = std::chrono::steady_clock;
+
+constexpr long DEFAULT_PRESSES = 10;
+constexpr long MAX_PRESSES = 200;
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder of this run's own for the record files.
+std::string runFolder() {
+  std::string folder = "/tmp/brakkafell-network-XXXXXX";
+  return ::mkdtemp(folder.data()) != nullptr ? folder : "/tmp";
+}
+
+// Watches a record file as it grows and notes when each operation's line
+// came, polling every millisecond.
+class RecordWatch {
+ public:
+  explicit RecordWatch(std::string path) : path_(std::move(path)), thread_([this] { watch(); }) {}
+  ~RecordWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  std::size_t operations() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return times_.size();
+  }
+  // When operation `index` (from 0) came; none if not within the wait.
+  std::optional<Clock::time_point> operation(std::size_t index, Clock::duration wait) const {
+    const auto until = Clock::now() + wait;
+    while (Clock::now() < until) {
+      {
+        std::lock_guard<std::mutex> hold(mutex_);
+        if (times_.size() > index) {
+          return times_[index];
+        }
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void watch() {
+    std::size_t read = 0;
+    std::string partial;
+    while (!stop_) {
+      std::ifstream in(path_, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(read));
+      std::string more((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const Clock::time_point now = Clock::now();
+      read += more.size();
+      partial += more;
+      std::size_t end;
+      while ((end = partial.find('\n')) != std::string::npos) {
+        if (partial.rfind("op ", 0) == 0) {
+          std::lock_guard<std::mutex> hold(mutex_);
+          times_.push_back(now);
+        }
+        partial.erase(0, end + 1);
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+  }
+
+  std::string path_;
+  mutable std::mutex mutex_;
+  std::vector<Clock::time_point> times_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// One way of playing: the game whose key is pressed and the host that
+// records (the same game when one machine plays).
+struct Setup {
+  std::string name;
+  std::unique_ptr<NetworkNamespaces> net;
+  std::unique_ptr<Game> host;
+  std::unique_ptr<Game> joiner;
+  std::unique_ptr<RecordWatch> watch;
+  std::vector<long> delays;
+
+  Game& presser() { return joiner ? *joiner : *host; }
+};
+
+// Starts the setup and brings it to Green's turn with the window focused;
+// false (said) when it does not get there.
+bool ready(Setup& s, const std::string& record) {
+  if (!s.host->waitForOutput(brakkafell::e2e::PROMPT)) {
+    std::cout << s.name << ": no prompt: " << s.host->out() << s.host->err() << std::endl;
+    return false;
+  }
+  s.host->answer("2\n");
+  if (!s.presser().waitForOutput("Green's turn.\n", 0, seconds(120)) ||
+      !s.presser().waitForWindow() || !s.presser().waitForFocus()) {
+    std::cout << s.name << ": Green's turn did not come: " << s.presser().out() << std::endl;
+    return false;
+  }
+  s.watch = std::make_unique<RecordWatch>(record);
+  return true;
+}
+
+std::optional<long> press(Setup& s) {
+  const std::size_t index = s.watch->operations();
+  const Clock::time_point sent = Clock::now();
+  s.presser().keys({"6"});
+  const std::optional<Clock::time_point> came = s.watch->operation(index, seconds(10));
+  if (!came) {
+    return std::nullopt;
+  }
+  return std::chrono::duration_cast<milliseconds>(*came - sent).count();
+}
+
+int keyDelays(long presses) {
+  const std::string folder = runFolder();
+  // Each started only when the one before is ready: a host answers its
+  // prompt at once, as its joiner waits for the match no longer than the
+  // link's silence.
+  std::vector<Setup> setups(3);
+  setups[0].name = "one machine";
+  setups[0].host = std::make_unique<Game>(
+      withArguments({"--computer", "red", "--record", folder + "/local.match"}));
+  if (!ready(setups[0], folder + "/local.match")) {
+    return 1;
+  }
+  const std::string port = std::to_string(freePort());
+  setups[1].name = "loopback";
+  setups[1].host = std::make_unique<Game>(
+      withArguments({"--host", port, "--computer", "red", "--record", folder + "/loopback.match"}));
+  setups[1].joiner = std::make_unique<Game>(withArguments({"--join", "127.0.0.1:" + port}));
+  if (!ready(setups[1], folder + "/loopback.match")) {
+    return 1;
+  }
+  setups[2].name = "200 +- 50 ms";
+  setups[2].net = std::make_unique<NetworkNamespaces>(NetworkNamespaces::Link{200, 50, 0});
+  if (!setups[2].net->ok()) {
+    std::cout << "no network namespaces: " << setups[2].net->problem() << std::endl;
+    return 1;
+  }
+  setups[2].host = std::make_unique<Game>(setups[2].net->game(
+      0, {"--host", "47615", "--computer", "red", "--record", folder + "/far.match"}));
+  setups[2].joiner =
+      std::make_unique<Game>(setups[2].net->game(1, {"--join", setups[2].net->address(0)}));
+  if (!ready(setups[2], folder + "/far.match")) {
+    return 1;
+  }
+  int failed = 0;
+  for (long round = 1; round <= presses; ++round) {
+    std::cout << "press " << round << ":";
+    for (Setup& s : setups) {
+      const std::optional<long> delay = press(s);
+      if (delay) {
+        s.delays.push_back(*delay);
+      } else {
+        ++failed;
+      }
+      std::cout << "  " << s.name << " " << (delay ? std::to_string(*delay) : "-") << " ms";
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    std::cout << std::endl;
+  }
+  std::cout << "key on the joiner to the operation performed on the host, median "
+               "(lowest-highest):\n";
+  for (const Setup& s : setups) {
+    std::cout << "  " << s.name << ": " << brakkafell::tools::medianSummary(s.delays) << ", "
+              << brakkafell::tools::median(s.delays) - brakkafell::tools::median(setups[0].delays)
+              << " ms more than one machine\n";
+  }
+  std::cout << failed << " presses were not seen." << std::endl;
+  return failed == 0 ? 0 : 1;
+}
+
+// Passes the bytes of one connection between a joiner and a host on
+// loopback, counting them each way, and the host's turn messages.
+class Relay {
+ public:
+  explicit Relay(int hostPort) : hostPort_(hostPort) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener_, 1);
+    socklen_t length = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { relay(); });
+  }
+  ~Relay() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  int port() const { return port_; }
+  long long up() const { return up_; }
+  long long down() const { return down_; }
+  long long turns() const { return turns_; }
+
+ private:
+  void relay() {
+    int joiner = -1;
+    while (!stop_ && joiner < 0) {
+      pollfd p{listener_, POLLIN, 0};
+      if (poll(&p, 1, 100) == 1) {
+        joiner = accept(listener_, nullptr, nullptr);
+      }
+    }
+    if (joiner < 0) {
+      return;
+    }
+    const int host = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(hostPort_));
+    if (connect(host, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(joiner);
+      close(host);
+      return;
+    }
+    bool lineStart = true;
+    std::string head;
+    char buffer[4096];
+    while (!stop_) {
+      pollfd p[2] = {{joiner, POLLIN, 0}, {host, POLLIN, 0}};
+      if (poll(p, 2, 100) <= 0) {
+        continue;
+      }
+      bool over = false;
+      for (int i = 0; i < 2 && !over; ++i) {
+        if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+          continue;
+        }
+        const ssize_t n = read(p[i].fd, buffer, sizeof buffer);
+        if (n <= 0) {
+          over = true;
+          break;
+        }
+        const int to = i == 0 ? host : joiner;
+        if (write(to, buffer, static_cast<std::size_t>(n)) != n) {
+          over = true;
+        }
+        (i == 0 ? up_ : down_) += n;
+        if (i == 1) {
+          for (ssize_t k = 0; k < n; ++k) {
+            if (lineStart) {
+              head.clear();
+            }
+            if (head.size() < 5) {
+              head += buffer[k];
+              if (head == "turn ") {
+                ++turns_;
+              }
+            }
+            lineStart = buffer[k] == '\n';
+          }
+        }
+      }
+      if (over) {
+        break;
+      }
+    }
+    close(joiner);
+    close(host);
+  }
+
+  int hostPort_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<long long> up_{0};
+  std::atomic<long long> down_{0};
+  std::atomic<long long> turns_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+int bytes() {
+  const std::string folder = runFolder();
+  const int port = freePort();
+  Relay relay(port);
+  const std::string record = folder + "/bytes.match";
+  Game host(withArguments(
+      {"--host", std::to_string(port), "--computer", "red,green", "--record", record}));
+  Game joiner(withArguments({"--join", "127.0.0.1:" + std::to_string(relay.port())}));
+  if (!host.waitForOutput(brakkafell::e2e::PROMPT)) {
+    std::cout << "bytes: no prompt: " << host.out() << host.err() << joiner.out() << std::endl;
+    return 1;
+  }
+  host.answer("2\n");
+  const std::optional<int> status = host.waitExit(seconds(600));
+  joiner.waitExit(seconds(60));
+  const std::string recording = fileText(record);
+  long long turns = 0;
+  for (std::size_t at = 0; (at = recording.find("\nturn ", at)) != std::string::npos; ++at) {
+    ++turns;
+  }
+  if (status != 1 || turns == 0) {
+    std::cout << "bytes: the match did not end as it should: " << host.out() << std::endl;
+    return 1;
+  }
+  std::cout << "a computer match of two seats over loopback, " << turns << " turns:\n"
+            << "  host to joiner  " << relay.down() << " bytes, " << relay.down() / turns
+            << " a turn (" << relay.turns() << " turn messages)\n"
+            << "  joiner to host  " << relay.up() << " bytes, " << relay.up() / turns << " a turn\n"
+            << "  the recording   " << recording.size() << " bytes, "
+            << static_cast<long long>(recording.size()) / turns << " a turn\n"
+            << "  host to joiner against the recording: "
+            << static_cast<double>(relay.down()) / static_cast<double>(recording.size())
+            << std::endl;
+  return 0;
+}
+
+// Joiners that only watch, as many as asked, all on one thread: each greets
+// back with the host's own greeting (and whatever else the host says first of
+// itself), and says it is through every step the host is through, at once,
+// as a joiner that keeps up does. They cost the machine next to nothing, so
+// that what the host pays for them is its own.
+class Watchers {
+ public:
+  Watchers(int count, int hostPort)
+      : thread_([this, count, hostPort] { watch(count, hostPort); }) {}
+  ~Watchers() {
+    stop_ = true;
+    thread_.join();
+  }
+  int greeted() const { return greeted_; }
+
+ private:
+  void watch(int count, int hostPort) {
+    struct Peer {
+      int fd = -1;
+      brakkafell::MessageReader reader;
+      bool greeted = false;
+    };
+    std::vector<Peer> peers(static_cast<std::size_t>(count));
+    for (Peer& peer : peers) {
+      const auto until = Clock::now() + seconds(60);
+      while (!stop_ && Clock::now() < until) {
+        peer.fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(hostPort));
+        if (connect(peer.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+          break;
+        }
+        close(peer.fd);
+        peer.fd = -1;
+        std::this_thread::sleep_for(milliseconds(50));
+      }
+    }
+    char buffer[4096];
+    while (!stop_) {
+      std::vector<pollfd> waiting;
+      for (const Peer& peer : peers) {
+        waiting.push_back({peer.fd, POLLIN, 0});
+      }
+      if (poll(waiting.data(), waiting.size(), 100) <= 0) {
+        continue;
+      }
+      for (std::size_t i = 0; i < peers.size(); ++i) {
+        if ((waiting[i].revents & POLLIN) == 0) {
+          continue;
+        }
+        Peer& peer = peers[i];
+        const ssize_t n = recv(peer.fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+          continue;
+        }
+        peer.reader.take(std::string_view(buffer, static_cast<std::size_t>(n)));
+        std::string answer;
+        for (brakkafell::MessageReader::Read read = peer.reader.next();
+             read.state == brakkafell::MessageReader::Read::State::Message;
+             read = peer.reader.next()) {
+          using brakkafell::NetworkLine;
+          const NetworkLine kind = read.message.kind;
+          if (kind == NetworkLine::Hello && !peer.greeted) {
+            peer.greeted = true;
+            ++greeted_;
+          }
+          if (kind != NetworkLine::Seats && kind != NetworkLine::Operation &&
+              kind != NetworkLine::Turn && kind != NetworkLine::Goodbye) {
+            answer += brakkafell::NetworkFormat::write(read.message);
+          }
+        }
+        if (!answer.empty()) {
+          ::send(peer.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+      }
+    }
+    for (const Peer& peer : peers) {
+      close(peer.fd);
+    }
+  }
+
+  std::atomic<int> greeted_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+long long swapsSoFar(const std::string& path) {
+  std::istringstream text(fileText(path));
+  long long swaps = 0;
+  text >> swaps;
+  return swaps;
+}
+
+// A game whose buffer swaps are counted into the file, its clock fixed.
+Game::Options counted(std::vector<std::string> arguments, const std::string& swaps) {
+  Game::Options options = withArguments(std::move(arguments));
+  options.fixedClock = false;
+  options.environment = {
+      std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK + ":" + BRAKKAFELL_SWAP_PACING,
+      "BRAKKAFELL_SWAP_COUNT=" + swaps};
+  return options;
+}
+
+// The host's frame with seven joiners watching against the same match on
+// one machine: eight seats, Red the keyboard's (nobody presses: the window
+// draws the waiting match, and the host sends each step on to every joiner),
+// the rest the computer's, which waits for Red. Both run side by side for
+// the whole run, so that the machine's load falls on both alike; frames are
+// counted over the same slots.
+int frames(long rounds) {
+  const std::string folder = runFolder();
+  const std::vector<std::string> computer = {"--computer",
+                                             "green,blue,pink,purple,cyan,yellow,orange"};
+  const int port = freePort();
+  std::vector<std::string> hosting = {"--host", std::to_string(port)};
+  hosting.insert(hosting.end(), computer.begin(), computer.end());
+  Game host(counted(hosting, folder + "/host.swaps"));
+  Game alone(counted(computer, folder + "/alone.swaps"));
+  Watchers watchers(7, port);
+  const auto until = Clock::now() + seconds(60);
+  while (watchers.greeted() < 7 && Clock::now() < until) {
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  if (watchers.greeted() < 7 || !host.waitForOutput(brakkafell::e2e::PROMPT) ||
+      !alone.waitForOutput(brakkafell::e2e::PROMPT)) {
+    std::cout << "frames: " << watchers.greeted() << " of 7 joiners greeted: " << host.out()
+              << std::endl;
+    return 1;
+  }
+  host.answer("8\n");
+  alone.answer("8\n");
+  if (!host.waitForFirstFrame() || !alone.waitForFirstFrame()) {
+    std::cout << "frames: no first frame: " << host.out() << alone.out() << std::endl;
+    return 1;
+  }
+  std::vector<double> ratios;
+  for (long round = 1; round <= rounds; ++round) {
+    const long long h0 = swapsSoFar(folder + "/host.swaps");
+    const long long a0 = swapsSoFar(folder + "/alone.swaps");
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(seconds(5));
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    const long long h = swapsSoFar(folder + "/host.swaps") - h0;
+    const long long a = swapsSoFar(folder + "/alone.swaps") - a0;
+    if (h <= 0 || a <= 0) {
+      std::cout << "frames: no frames counted" << std::endl;
+      return 1;
+    }
+    const double hostMs = took * 1000 / static_cast<double>(h);
+    const double aloneMs = took * 1000 / static_cast<double>(a);
+    ratios.push_back(hostMs / aloneMs);
+    std::cout << "round " << round << ": host with 7 joiners " << hostMs
+              << " ms a frame, one machine " << aloneMs << " ms, ratio " << hostMs / aloneMs
+              << std::endl;
+  }
+  if (!host.process().running() || !alone.process().running()) {
+    std::cout << "frames: a game ended: " << host.out() << alone.out() << std::endl;
+    return 1;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::cout << "the host's frame time with 7 joiners against one machine's, median ratio "
+            << ratios[ratios.size() / 2] << " (" << ratios.front() << "-" << ratios.back()
+            << ") over " << ratios.size() << " rounds of 5 s" << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long presses = DEFAULT_PRESSES;
+  const std::string part = argc > 2 ? argv[2] : "all";
+  if (argc > 1) {
+    char* end = nullptr;
+    presses = std::strtol(argv[1], &end, 10);
+    if (argc > 3 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES ||
+        (part != "all" && part != "keys" && part != "bytes" && part != "frames")) {
+      std::cout << "usage: network-measure.sh [presses, 1 to " << MAX_PRESSES
+                << " [keys|bytes|frames]]" << std::endl;
+      return 2;
+    }
+  }
+  const std::string loadAtStart = brakkafell::tools::loadAverage();
+  int failed = 0;
+  if (part == "all" || part == "keys") {
+    failed += keyDelays(presses);
+  }
+  if (part == "all" || part == "bytes") {
+    failed += bytes();
+  }
+  if (part == "all" || part == "frames") {
+    failed += frames(presses);
+  }
+  std::cout << std::thread::hardware_concurrency() << " hardware threads, load average "
+            << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end."
+            << std::endl;
+  return failed == 0 ? 0 : 1;
+}
