@@ -5,7 +5,7 @@
 # the sanitizer tree's game (the one the tests run) and the program, then
 # presses the key the given number of times (10 by default) in each way; then
 # the bytes; then the host's frame time with seven joiners watching against
-# one machine's, over as many rounds of 5 s. One part alone: keys, bytes or
+# one machine's, over as many slots of 2 s. One part alone: keys, bytes or
 # frames after the number. Needs root (the namespaces).
 # Usage: bash tools/network-measure.sh [presses [keys|bytes|frames]]
 set -euo pipefail

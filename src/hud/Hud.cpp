@@ -67,10 +67,11 @@ void Hud::endPicture() const {
   glDisable(GL_SCISSOR_TEST);
 }
 
-void Hud::drawPrompt() const {
+void Hud::drawPrompt(const std::vector<std::string>& waiting) const {
   const Viewport v = viewport();
   beginPixels();
-  type.draw(layout.prompt(v.width, v.height, promptText(), promptHintText()));
+  type.draw(waiting.empty() ? layout.prompt(v.width, v.height, promptText(), promptHintText())
+                            : layout.prompt(v.width, v.height, waiting.front(), waitingHintText()));
   endPixels();
 }
 

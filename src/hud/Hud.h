@@ -52,8 +52,9 @@ class Hud : public MatchOnlooker {
   void beginPicture(const World& world, bool paused, bool held, bool again) const;
   void endPicture() const;
 
-  // The question of the prompt, over the sky.
-  void drawPrompt() const;
+  // The question of the prompt, over the sky; or, for a machine whose
+  // prompt another answers, what it waits for.
+  void drawPrompt(const std::vector<std::string>& waiting = {}) const;
   // Over the frame just drawn, with its camera still in force: the seats'
   // last trails, the tanks' names, whose turn it is, the aim, the last
   // outcome, "Paused.", the controls and, once one tank is left, the result.

@@ -46,6 +46,10 @@ std::string promptHintText() {
   return "(or type the number on the console)";
 }
 
+std::string waitingHintText() {
+  return "(the host answers how many players)";
+}
+
 std::string turnText(const World& world) {
   return world.getColorName(world.getCurrentPlayer()) + "'s turn.";
 }

@@ -15,6 +15,8 @@ namespace brakkafell {
 std::string promptText();
 // The console is the other way to answer.
 std::string promptHintText();
+// Under what a machine whose prompt the host answers waits for.
+std::string waitingHintText();
 // "Red's turn."
 std::string turnText(const World& world);
 // The console's line for how the shooter's last shot ended, with the shooter

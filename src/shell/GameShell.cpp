@@ -79,7 +79,7 @@ std::optional<RecordingProblem> GameShell::open(const GameOptions& options) {
         usageRefusal("--computer cannot be given with --replay (the recording has its seats)"),
         USAGE_STATUS};
   }
-  if (options.host || options.join) {
+  if (options.host || options.join || options.seats) {
     if (std::optional<RecordingProblem> refused = playAcrossMachines(options)) {
       return refused;
     }
@@ -252,6 +252,10 @@ void GameShell::read() {
   // A joiner's match is placed once the host has told it its seats; the
   // window is served meanwhile.
   while (network && !network->beforeMatch(SeatController::Clock::now())) {
+    if (hud && network->waitLines(SeatController::Clock::now()) != shownWaits) {
+      shownWaits = network->waitLines(SeatController::Clock::now());
+      glutPostRedisplay();
+    }
     glutMainLoopEvent();
     ::usleep(ConsoleInput::WAIT_MS * 1000);
   }
@@ -309,7 +313,8 @@ void GameShell::display() const {
   if (!GameWorld) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hud) {
-      hud->drawPrompt();
+      hud->drawPrompt(network ? network->waitLines(SeatController::Clock::now())
+                              : std::vector<std::string>());
     }
     glutSwapBuffers();
     return;

@@ -318,6 +318,66 @@ TEST(NetworkMatch, AJoinerWhoseFacetsDifferIsRefusedAndTheSeatWaits) {
   EXPECT_EQ(other.err(), "");
 }
 
+// The seats' options refused before any window opens: one line, status 64.
+struct RefusedSeats {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* line;
+};
+
+void PrintTo(const RefusedSeats& refused, std::ostream* out) {
+  *out << refused.name;
+}
+
+class SeatOptions : public testing::TestWithParam<RefusedSeats> {};
+
+TEST_P(SeatOptions, AreRefusedInOneLine) {
+  Game::Options options = withArguments(GetParam().arguments);
+  options.withDisplay = false;
+  Game game(options);
+  EXPECT_EQ(game.waitExit(seconds(60)), 64);
+  EXPECT_EQ(game.out(), std::string(GetParam().line) + " (see brakkafell --help)\n");
+  EXPECT_EQ(game.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NetworkMatch, SeatOptions,
+    testing::Values(
+        RefusedSeats{
+            "WithoutHost", {"--seats", "green=1"}, "brakkafell: --seats is given with --host"},
+        RefusedSeats{"WithJoin",
+                     {"--join", "127.0.0.1:1", "--seats", "green=1"},
+                     "brakkafell: --seats is given with --host"},
+        RefusedSeats{"RedToAJoiner",
+                     {"--host", "1", "--seats", "red=1"},
+                     "brakkafell: --seats: Red is the host's"},
+        RefusedSeats{"NotAJoiner",
+                     {"--host", "1", "--seats", "green=x"},
+                     "brakkafell: --seats: joiner 'x' is not a number from 1 to 7"},
+        RefusedSeats{"ComputerAndJoiner",
+                     {"--host", "1", "--computer", "red,green", "--seats", "blue=1,green=2"},
+                     "brakkafell: --computer names Green, which --seats gives to joiner 2"}),
+    [](const testing::TestParamInfo<RefusedSeats>& r) { return std::string(r.param.name); });
+
+// A joiner's --computer naming a seat the host does not give it: one line
+// and status 64 before the first step; the host's match goes on without it.
+TEST(NetworkMatch, AJoinersComputerForASeatNotItsOwnIsRefused) {
+  const std::string port = std::to_string(freePort());
+  Game host(withArguments({"--host", port, "--computer", "red,green"}));
+  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out();
+  Game joiner(withArguments({"--join", "127.0.0.1:" + port, "--computer", "green"}));
+  ASSERT_TRUE(joiner.waitForOutput(controlsScreen())) << joiner.out();
+  host.answer("2\n");
+  EXPECT_EQ(joiner.waitExit(seconds(120)), 64) << joiner.out();
+  const std::string out = joiner.out();
+  EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1),
+            "brakkafell: --computer names Green, which the host 127.0.0.1:" + port +
+                " does not give this machine (it watches)\n");
+  EXPECT_EQ(host.waitExit(seconds(300)), 1) << host.out();
+  EXPECT_NE(host.out().find("Game Over.  "), std::string::npos) << host.out();
+  EXPECT_EQ(host.err(), "");
+}
+
 TEST(NetworkMatch, JoiningWhereNobodyHostsEndsAtOnceWithOneLine) {
   const std::string port = std::to_string(freePort());
   Game joiner(withArguments({"--join", "127.0.0.1:" + port}));

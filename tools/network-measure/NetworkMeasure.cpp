@@ -54,6 +54,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr long DEFAULT_PRESSES = 10;
 constexpr long MAX_PRESSES = 200;
+// The frames are counted over slots this long, as many as the presses.
+constexpr seconds FRAME_SLOT{2};
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path);
@@ -506,7 +508,7 @@ int frames(long rounds) {
     const long long h0 = swapsSoFar(folder + "/host.swaps");
     const long long a0 = swapsSoFar(folder + "/alone.swaps");
     const Clock::time_point start = Clock::now();
-    std::this_thread::sleep_for(seconds(5));
+    std::this_thread::sleep_for(FRAME_SLOT);
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     const long long h = swapsSoFar(folder + "/host.swaps") - h0;
     const long long a = swapsSoFar(folder + "/alone.swaps") - a0;
@@ -528,7 +530,8 @@ int frames(long rounds) {
   std::sort(ratios.begin(), ratios.end());
   std::cout << "the host's frame time with 7 joiners against one machine's, median ratio "
             << ratios[ratios.size() / 2] << " (" << ratios.front() << "-" << ratios.back()
-            << ") over " << ratios.size() << " rounds of 5 s" << std::endl;
+            << ") over " << ratios.size() << " slots of " << FRAME_SLOT.count() << " s"
+            << std::endl;
   return 0;
 }
 
