@@ -6,8 +6,9 @@
 # from a display list), clear and swap, and the game's frame with the
 # in-window display, a slot each (1 s by default) per round. With
 # --pictures FOLDER it writes the game's frames of both matches (from several
-# views, with and without a shell in flight) as PPM files instead, for
-# comparing the drawing of two builds byte for byte.
+# views, with and without a shell in flight) and two frames with the
+# in-window display as PPM files instead, for comparing the drawing of two
+# builds byte for byte.
 # Usage: bash tools/fps.sh [rounds [milliseconds per slot]]   (default 5, 1000)
 #        bash tools/fps.sh --pictures FOLDER
 # Further arguments go on to GLUT.

@@ -1,6 +1,7 @@
 #include "camera/TurnView.h"
 
 #include <cmath>
+#include <optional>
 
 namespace brakkafell {
 
@@ -75,21 +76,47 @@ CameraPose TurnView::frame(const World& world) {
   const Vector heading = along(toward).normalize();
 
   CameraPose pose;
-  pose.theta = ELEVATION;
   // The eye's offset from the look-at point points away from the enemy.
   pose.phi = std::atan2(heading.x, -heading.z);
   pose.lookAt = at + toward * LOOK_SHARE;
-  // The nearest eye that holds the tank, its barrel, its power bar and the
-  // enemy.
-  const double shortest = (pose.lookAt - at).length() + 2.0;
-  for (pose.radius = shortest; pose.radius < 80.0; pose.radius *= 1.08) {
-    if (shows(pose, at, MARGIN) && shows(pose, tip, MARGIN) && shows(pose, bar, MARGIN) &&
-        shows(pose, enemy, MARGIN) &&
-        (pose.eye() - at).length() > NEAR_PLANE + Tank::BARREL_LENGTH) {
-      break;
+  const Vector foot = tank.getLoc() + Vector(0.0, tank.getRadius(), 0.0);
+  std::optional<CameraPose> first;
+  for (pose.theta = ELEVATION; pose.theta <= HIGHEST + 1e-9; pose.theta += ELEVATION_STEP) {
+    // The nearest eye that holds the tank, its barrel, its power bar and the
+    // enemy.
+    const double shortest = (pose.lookAt - at).length() + 2.0;
+    for (pose.radius = shortest; pose.radius < 80.0; pose.radius *= 1.08) {
+      if (shows(pose, at, MARGIN) && shows(pose, tip, MARGIN) && shows(pose, bar, MARGIN) &&
+          shows(pose, enemy, MARGIN) &&
+          (pose.eye() - at).length() > NEAR_PLANE + Tank::BARREL_LENGTH) {
+        break;
+      }
+    }
+    // The top of the tank, where its barrel stands, and the barrel's tip in
+    // sight over the ground.
+    if (!hidden(world, pose.eye(), foot) && !hidden(world, pose.eye(), tip)) {
+      return pose;
+    }
+    first = first ? first : pose;
+  }
+  // Hidden from every height: the view from the usual one.
+  return *first;
+}
+
+bool TurnView::hidden(const World& world, const Vector& eye, const Vector& point) {
+  constexpr double SPACING = 0.05;
+  constexpr double LEFT_OUT = 0.3;
+  const double extent = (Terrain::COLS - 1) / 3.0;
+  const Vector way = point - eye;
+  const double length = way.length();
+  for (double along = 0; along < length - LEFT_OUT; along += SPACING) {
+    const Vector at = eye + way * (along / length);
+    const bool overTheField = at.x >= 0 && at.z >= 0 && at.x <= extent && at.z <= extent;
+    if (overTheField && at.y < world.getTerrain().heightAt(at.x, at.z)) {
+      return true;
     }
   }
-  return pose;
+  return false;
 }
 
 }  // namespace brakkafell

@@ -27,6 +27,11 @@ class TurnView {
   // Farthest the eye may be from the tank: at 400 pixels the 0.5-long
   // barrel is then still 20 pixels long.
   static constexpr double BARREL_DISTANCE = 12.0;
+  // Where the ground between the eye and the tank hides it (a ridge, or the
+  // field's edge with the eye beyond it), the eye rises by this much at a
+  // time, up to HIGHEST; hidden from every height, the usual view stays.
+  static constexpr double ELEVATION_STEP = 0.1;
+  static constexpr double HIGHEST = 1.2;
 
   // The living enemy the seat's barrel points nearest to (along the ground),
   // or its nearest one while the barrel points straight up; -1 when no enemy
@@ -37,6 +42,9 @@ class TurnView {
   // Whether the point is in the picture the pose gives, margin (a share of
   // the half-width) inside its edges, and in front of the near plane.
   static bool shows(const CameraPose& pose, const Vector& point, double margin);
+  // Whether the ground lies between the eye and the point (the last 0.3
+  // units before the point left out: the ground the tank stands on).
+  static bool hidden(const World& world, const Vector& eye, const Vector& point);
 };
 
 }  // namespace brakkafell

@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "hud/PixelSpace.h"
@@ -11,30 +10,11 @@ namespace brakkafell {
 
 namespace {
 
-// The ground's height under (x, z), between the height map's points.
-double groundAt(const Terrain& terrain, double x, double z) {
-  const double* map = terrain.getMap();
-  const double column = std::clamp(x * 3.0, 0.0, Terrain::COLS - 1.001);
-  const double row = std::clamp(z * 3.0, 0.0, Terrain::ROWS - 1.001);
-  const int j = static_cast<int>(column);
-  const int i = static_cast<int>(row);
-  const double u = column - j;
-  const double v = row - i;
-  const auto h = [map](int r, int c) { return map[r * Terrain::COLS + c]; };
-  return (h(i, j) * (1 - u) + h(i, j + 1) * u) * (1 - v) +
-         (h(i + 1, j) * (1 - u) + h(i + 1, j + 1) * u) * v;
-}
-
 void colour(const Vector& c) {
   glColor3d(c.x, c.y, c.z);
 }
 
 }  // namespace
-
-void FlightMarks::draw(const World& world) {
-  drawBearing(world);
-  drawShell(world);
-}
 
 void FlightMarks::drawBearing(const World& world) {
   const Tank& tank = world.getTank(world.getCurrentPlayer());
@@ -55,19 +35,20 @@ void FlightMarks::drawBearing(const World& world) {
     const double d = BEARING_LENGTH * k / PIECES;
     const double x = tank.getLoc().x + aim.x / along * d;
     const double z = tank.getLoc().z + aim.z / along * d;
-    glVertex3d(x, groundAt(world.getTerrain(), x, z) + LIFT, z);
+    glVertex3d(x, world.getTerrain().heightAt(x, z) + LIFT, z);
   }
   glEnd();
   glPopAttrib();
 }
 
-void FlightMarks::drawShell(const World& world) {
+void FlightMarks::drawShell(const World& world, const Box& field) {
   const Bullet* shell = world.getBullet();
   if (shell == nullptr) {
     return;
   }
   const Vector c = world.getTank(world.getCurrentPlayer()).getColor();
-  const std::optional<HudMarker> at = markerTowards(shell->getLoc(), ARROW_INSET, ARROW_SIZE);
+  const std::optional<HudMarker> at =
+      markerTowards(shell->getLoc(), field, ARROW_INSET, ARROW_SIZE);
   if (!at) {
     return;
   }

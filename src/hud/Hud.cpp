@@ -50,17 +50,33 @@ SeatTag project(const Vector& at) {
 
 Hud::Hud() : layout(type) {}
 
-Hud::~Hud() {
-  if (drawnList != 0) {
-    glDeleteLists(drawnList, 1);
-  }
-}
+Hud::~Hud() = default;
 
 void Hud::beginPicture(const World& world, bool paused, bool held, bool again) const {
   update(world, paused, held, again);
   const Box& field = drawnFrame.field;
   glEnable(GL_SCISSOR_TEST);
   glScissor(field.left, field.bottom, field.width(), field.height());
+  // The plates will cover their places whatever is drawn there: marked
+  // nearest in depth first, those places fail the picture's depth test, and
+  // the ground costs no texturing under the controls or a name chip.
+  beginPixels();
+  glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glBegin(GL_QUADS);
+  for (const Plate& plate : drawnFrame.plates) {
+    // z 1 is the near end of the pixel space's depth: depth 0.
+    const Box& b = plate.box;
+    glVertex3i(b.left, b.bottom, 1);
+    glVertex3i(b.right, b.bottom, 1);
+    glVertex3i(b.right, b.top, 1);
+    glVertex3i(b.left, b.top, 1);
+  }
+  glEnd();
+  glPopAttrib();
+  endPixels();
 }
 
 void Hud::endPicture() const {
@@ -96,6 +112,9 @@ MatchView Hud::view(const World& world, bool paused, bool held, bool again) cons
       continue;
     }
     SeatTag tag = project(tank.getLoc() + Vector(0.0, MARKER_LIFT, 0.0));
+    if (const SeatTag centre = project(tank.getLoc()); centre.inFront) {
+      tag.body = std::make_pair(centre.x, centre.y);
+    }
     tag.name = world.getColorName(each);
     tag.colour = tank.getColor();
     tag.current = each == seat && !m.over;
@@ -126,7 +145,6 @@ void Hud::update(const World& world, bool paused, bool held, bool again) const {
   if (!drawnView || *drawnView != now) {
     drawnFrame = layout.match(now);
     drawnView = std::move(now);
-    listCurrent = false;
   }
 }
 
@@ -134,18 +152,6 @@ void Hud::drawMatch(const World& world, bool paused, bool held, bool again) cons
   drawTrails(world);
   update(world, paused, held, again);
   beginPixels();
-  if (drawnList != 0 && listCurrent) {
-    glCallList(drawnList);
-    endPixels();
-    return;
-  }
-  // The glyphs' textures are made before the list is: a list would keep
-  // their uploads.
-  type.prepare(drawnFrame.plates);
-  if (drawnList == 0) {
-    drawnList = glGenLists(1);
-  }
-  glNewList(drawnList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);
   for (const Marker& marker : drawnFrame.markers) {
     glColor3d(marker.colour.x, marker.colour.y, marker.colour.z);
@@ -154,9 +160,7 @@ void Hud::drawMatch(const World& world, bool paused, bool held, bool again) cons
     }
   }
   glEnd();
-  type.draw(drawnFrame.plates);
-  glEndList();
-  listCurrent = true;
+  plates.draw(drawnFrame.plates);
   endPixels();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hud/HudLayout.h"
+#include "hud/PlateCache.h"
 #include "hud/ShotWatch.h"
 #include "hud/Typesetter.h"
 #include "world/MatchOnlooker.h"
@@ -23,8 +24,10 @@ class Hud : public MatchOnlooker {
   static constexpr double TRAIL_ALPHA = 0.45;
   static constexpr float LANDING_POINT_SIZE = 7.0f;
   // Where a tank's name tag points: this far above the tank's centre
-  // (world units).
-  static constexpr double MARKER_LIFT = 0.45;
+  // (world units), over the top of its power bar (the bead at the most
+  // power included), so that the tag hides nothing of the tank: neither the
+  // barrel, which stands straight up at a seat's first turn, nor the bar.
+  static constexpr double MARKER_LIFT = Tank::POWER_BAR_OFFSET + Tank::POWER_BAR_HEIGHT + 0.1;
 
   Hud();
   ~Hud() override;
@@ -51,6 +54,8 @@ class Hud : public MatchOnlooker {
   // opaque). The same arguments as drawMatch's.
   void beginPicture(const World& world, bool paused, bool held, bool again) const;
   void endPicture() const;
+  // What the bands leave of the window for the picture, as last laid out.
+  const Box& field() const { return drawnFrame.field; }
 
   // The question of the prompt, over the sky; or, for a machine whose
   // prompt another answers, what it waits for.
@@ -74,14 +79,13 @@ class Hud : public MatchOnlooker {
   ShotWatch watch;
   Typesetter type;
   HudLayout layout;
+  mutable PlateCache plates{type};
   bool controls = true;
   std::vector<std::string> watching;
-  // The last frame's view and the display list that draws its plates: a
-  // frame like the last one (the usual case: nothing moved) only calls it.
+  // The last frame's view and its layout: a frame like the last one (the
+  // usual case: nothing moved) is not laid out again.
   mutable std::optional<MatchView> drawnView;
   mutable HudFrame drawnFrame;
-  mutable unsigned drawnList = 0;
-  mutable bool listCurrent = false;
 };
 
 }  // namespace brakkafell

@@ -73,7 +73,7 @@ bool MatchView::operator==(const MatchView& o) const {
     const SeatTag& a = tags[i];
     const SeatTag& b = o.tags[i];
     if (a.name != b.name || !sameColour(a.colour, b.colour) || a.current != b.current ||
-        a.inFront != b.inFront || a.x != b.x || a.y != b.y) {
+        a.inFront != b.inFront || a.x != b.x || a.y != b.y || a.body != b.body) {
       return false;
     }
   }
@@ -223,7 +223,11 @@ void HudLayout::tags(const MatchView& view, const Box& field, int bandSize, std:
     const bool inside = tag->inFront && tag->x >= field.left && tag->x < field.right &&
                         tag->y >= field.bottom && tag->y < field.top;
     if (!inside) {
-      if (!tag->current || field.width() <= 4 * pointer || field.height() <= 4 * pointer) {
+      const bool bodyInside = tag->body && tag->body->first >= field.left &&
+                              tag->body->first < field.right && tag->body->second >= field.bottom &&
+                              tag->body->second < field.top;
+      if (!tag->current || bodyInside || field.width() <= 4 * pointer ||
+          field.height() <= 4 * pointer) {
         continue;
       }
       // Behind the eye the projection comes out mirrored through the centre.

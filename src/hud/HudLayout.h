@@ -20,6 +20,9 @@ struct SeatTag {
   bool inFront = true;
   double x = 0;
   double y = 0;
+  // Where the tank's centre falls, when in front of the eye: a current tank
+  // in the picture needs no pointer at the edge when its tag would not fit.
+  std::optional<std::pair<double, double>> body;
 };
 
 // Everything the display writes over one frame of the match.

@@ -32,7 +32,8 @@ void endPixels() {
   glPopAttrib();
 }
 
-std::optional<HudMarker> markerTowards(const Vector& point, double inset, double size) {
+std::optional<HudMarker> markerTowards(const Vector& point, const Box& field, double inset,
+                                       double size) {
   std::array<GLdouble, 16> modelview{};
   std::array<GLdouble, 16> projection{};
   std::array<GLint, 4> view{};
@@ -51,14 +52,16 @@ std::optional<HudMarker> markerTowards(const Vector& point, double inset, double
   const double eyeZ =
       modelview[2] * at.x + modelview[6] * at.y + modelview[10] * at.z + modelview[14];
   const bool inFront = eyeZ < 0;
-  const double width = view[2];
-  const double height = view[3];
-  if (inFront && x >= 0 && x < width && y >= 0 && y < height) {
+  const double width = field.width();
+  const double height = field.height();
+  const double middleX = field.left + width / 2;
+  const double middleY = field.bottom + height / 2;
+  if (inFront && x >= field.left && x < field.right && y >= field.bottom && y < field.top) {
     return HudMarker{x, y, 0.0, -1.0, false};
   }
   // Behind the eye the projection comes out mirrored through the centre.
-  double dx = x - width / 2;
-  double dy = y - height / 2;
+  double dx = x - middleX;
+  double dy = y - middleY;
   if (!inFront) {
     dx = -dx;
     dy = -dy;
@@ -74,7 +77,7 @@ std::optional<HudMarker> markerTowards(const Vector& point, double inset, double
   const double reachX = dx != 0 ? (width / 2 - inset) / std::abs(dx) : 1e9;
   const double reachY = dy != 0 ? (height / 2 - inset) / std::abs(dy) : 1e9;
   const double reach = std::max(0.0, std::min(reachX, reachY));
-  return HudMarker{width / 2 + dx * (reach + size), height / 2 + dy * (reach + size), dx, dy, true};
+  return HudMarker{middleX + dx * (reach + size), middleY + dy * (reach + size), dx, dy, true};
 }
 
 }  // namespace brakkafell

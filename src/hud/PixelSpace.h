@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "geometry/Vector.h"
+#include "hud/Plate.h"
 
 namespace brakkafell {
 
@@ -25,10 +26,12 @@ struct HudMarker {
 };
 
 // Where a marker of a world point goes under the camera in force: on the
-// point itself, pointing down, while it is in the picture; otherwise where
-// the way from the middle towards it (mirrored when it is behind the eye)
-// meets the edge less inset, pushed out by size, pointing on. Empty when
-// the point cannot be projected.
-std::optional<HudMarker> markerTowards(const Vector& point, double inset, double size);
+// point itself, pointing down, while it is in the picture's field (the
+// window's pixels the display's bands leave free); otherwise where the way
+// from the field's middle towards it (mirrored when it is behind the eye)
+// meets the field's edge less inset, pushed out by size, pointing on. Empty
+// when the point cannot be projected.
+std::optional<HudMarker> markerTowards(const Vector& point, const Box& field, double inset,
+                                       double size);
 
 }  // namespace brakkafell

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <optional>
+
 namespace brakkafell {
 
 Typesetter::Typesetter()
@@ -42,6 +44,26 @@ void Typesetter::prepare(const std::vector<Plate>& plates) const {
       }
     }
   }
+}
+
+bool Typesetter::inkOnPlate(const Plate& plate) const {
+  for (const TextRun& r : plate.runs) {
+    const FontFace* f = face(r.bold);
+    if (f == nullptr) {
+      continue;
+    }
+    if (const std::optional<FontFace::Ink> ink = f->ink(r.text, r.size, r.x, r.baseline)) {
+      if (!Box{ink->left, ink->bottom, ink->right, ink->top}.inside(plate.box)) {
+        return false;
+      }
+    }
+  }
+  for (const auto& swatch : plate.swatches) {
+    if (!swatch.first.inside(plate.box)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A plate's rectangles in one batch, then its lines a batch per face: a

@@ -26,6 +26,9 @@ class Typesetter {
   // Makes the textures of every glyph the plates' lines use, so that drawing
   // them makes none (a display list may record the drawing).
   void prepare(const std::vector<Plate>& plates) const;
+  // Whether every letter written on the plate lies on it: then what the
+  // plate shows does not depend on what is beneath it.
+  bool inkOnPlate(const Plate& plate) const;
   // Draws the plates in order, each over the ones before it, in window
   // pixels (the caller has set up the projection).
   void draw(const std::vector<Plate>& plates) const;

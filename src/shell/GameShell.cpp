@@ -330,8 +330,9 @@ void GameShell::display() const {
   GameWorld->display();
   if (hud) {
     hud->endPicture();
-    FlightMarks::draw(*GameWorld);
+    FlightMarks::drawBearing(*GameWorld);
     hud->drawMatch(*GameWorld, !again, heldExitStatus.has_value(), canPlayAgain());
+    FlightMarks::drawShell(*GameWorld, hud->field());
   }
   glutSwapBuffers();
   if (drawsOnChange) {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "geometry/Random.h"
@@ -156,6 +157,18 @@ void Terrain::setColor(Vector color) {
   for (Triangle& facet : grid) {
     facet.setColor(color);
   }
+}
+
+double Terrain::heightAt(double x, double z) const {
+  const double column = std::clamp(x * 3.0, 0.0, COLS - 1.001);
+  const double row = std::clamp(z * 3.0, 0.0, ROWS - 1.001);
+  const int j = static_cast<int>(column);
+  const int i = static_cast<int>(row);
+  const double u = column - j;
+  const double v = row - i;
+  const auto h = [this](int r, int c) { return map[static_cast<std::size_t>(r * COLS + c)]; };
+  return (h(i, j) * (1 - u) + h(i, j + 1) * u) * (1 - v) +
+         (h(i + 1, j) * (1 - u) + h(i + 1, j + 1) * u) * v;
 }
 
 }  // namespace brakkafell

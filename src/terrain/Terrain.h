@@ -37,6 +37,9 @@ class Terrain {
   const Triangle* getGrid() const { return grid.data(); }
   // Heights row by row: getMap()[i * 45 + j] is grid point (row i, column j).
   const double* getMap() const { return map.data(); }
+  // The ground's height under (x, z), between the height map's points
+  // (0 to 44 / 3 on each axis; outside it, the nearest edge's).
+  double heightAt(double x, double z) const;
   double* getMap() { return map.data(); }
   int getGridSize() const { return gridSize; }
   std::uint32_t getTexture() const { return texture; }

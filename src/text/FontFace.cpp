@@ -297,6 +297,30 @@ void FontFace::emit(const std::string& text, int pixelSize, int x, int y) const 
   }
 }
 
+std::optional<FontFace::Ink> FontFace::ink(const std::string& text, int pixelSize, int x,
+                                           int y) const {
+  prepare(text, pixelSize);
+  std::optional<Ink> bounds;
+  int pen = x;
+  for (const char32_t code : codePoints(text)) {
+    const Glyph& each = glyph(code, pixelSize);
+    if (each.page != 0) {
+      const Ink quad{pen + each.left, y + each.top - each.height, pen + each.left + each.width,
+                     y + each.top};
+      if (!bounds) {
+        bounds = quad;
+      } else {
+        bounds->left = std::min(bounds->left, quad.left);
+        bounds->bottom = std::min(bounds->bottom, quad.bottom);
+        bounds->right = std::max(bounds->right, quad.right);
+        bounds->top = std::max(bounds->top, quad.top);
+      }
+    }
+    pen += each.advance;
+  }
+  return bounds;
+}
+
 void FontFace::draw(const std::string& text, int pixelSize, int x, int y) const {
   if (const unsigned page = prepare(text, pixelSize)) {
     glBindTexture(GL_TEXTURE_2D, page);

@@ -39,6 +39,16 @@ class FontFace {
   // The line's glyphs as quads, inside a glBegin(GL_QUADS) with the texture
   // prepare gave bound.
   void emit(const std::string& text, int pixelSize, int x, int y) const;
+  // Where emit puts the line's glyph quads: the smallest rectangle holding
+  // them all, in window pixels (right and top one past the last pixel); none
+  // when no glyph has pixels. Makes the glyphs' textures, as prepare does.
+  struct Ink {
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    int top = 0;
+  };
+  std::optional<Ink> ink(const std::string& text, int pixelSize, int x, int y) const;
   // Draws the line in the current colour, its baseline's left end at (x, y)
   // in window pixels (y up). The caller enables 2D texturing and blending
   // (GL_MODULATE, source alpha) around its lines.

@@ -83,6 +83,11 @@ TEST_P(TurnViewOverPlacements, ShowsTheTankItsBarrelAndItsLikelyTargetNearEnough
         EXPECT_TRUE(inGlPicture(
             pose, tank.getLoc() + Vector(0, Tank::POWER_BAR_OFFSET + Tank::POWER_BAR_HEIGHT, 0)));
         EXPECT_TRUE(TurnView::shows(pose, world->getTank(target).getLoc(), 0.05));
+        // Nothing of the ground between the eye and the tank's top or its
+        // barrel's tip.
+        EXPECT_FALSE(
+            TurnView::hidden(*world, pose.eye(), tank.getLoc() + Vector(0, tank.getRadius(), 0)));
+        EXPECT_FALSE(TurnView::hidden(*world, pose.eye(), barrelTip(tank)));
         EXPECT_LE((pose.eye() - tank.getLoc()).length(), TurnView::BARREL_DISTANCE);
         // Looking down on the field, never from below it nor straight down.
         EXPECT_GT(pose.theta, 0.1);

@@ -1,12 +1,14 @@
 #include "draw/SphereLists.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GlutStandIn.h"
@@ -130,6 +132,112 @@ TEST_F(SphereListsTest, DrawsARadiusWithoutAListDirectly) {
   EXPECT_EQ(glutCalls().spheres[0].radius, 1.0);
   EXPECT_EQ(HeadlessGL::displayLists(), 1);
 }
+
+// Looking down -z from the origin through the game's lens (45 degrees, near
+// plane 1, far 100), with face culling off as the game leaves it.
+void gameLens() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.0, 1.0, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+Picture drawnThroughLens(const std::function<void()>& draw) {
+  gameLens();
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  draw::color(Vector(0.5, 1.0, 0.25));
+  draw();
+  glDisable(GL_DEPTH_TEST);
+  return HeadlessGL::currentPicture(VIEW, VIEW);
+}
+
+// The facets that reach the window (GL's feedback: after culling and
+// clipping).
+int facetsDrawn(const std::function<void()>& draw) {
+  gameLens();
+  std::vector<float> buffer(1 << 20);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  draw();
+  const GLint used = glRenderMode(GL_RENDER);
+  EXPECT_GE(used, 0) << "feedback buffer overflowed";
+  int facets = 0;
+  for (GLint i = 0; i < used;) {
+    const auto token = static_cast<GLint>(buffer[i++]);
+    if (token != GL_POLYGON_TOKEN) {
+      ADD_FAILURE() << "unexpected feedback token " << token;
+      break;
+    }
+    ++facets;
+    i += 1 + static_cast<GLint>(buffer[i]) * 3;
+  }
+  return facets;
+}
+
+enum class Seen { Whole, Cut, Not };
+
+struct SightCase {
+  const char* name;
+  Vector centre;
+  double radius;
+  Seen seen;
+};
+
+class SphereSight : public SphereListsTest, public ::testing::WithParamInterface<SightCase> {};
+
+// Wherever a sphere lies, from its list it leaves the picture (colour and
+// depth) the direct one leaves. Wholly in view it costs less than half its
+// facets (the far half is culled); cut by a side of the view (the near plane
+// shows its inside) it is drawn whole; wholly out of view it shows nothing.
+TEST_P(SphereSight, DrawsThePictureOfTheDirectSphereAtLessCost) {
+  const SightCase& c = GetParam();
+  const draw::SphereLists spheres{c.radius};
+  const Picture direct = drawnThroughLens([&] { draw::solidSphere(c.centre, c.radius); });
+  const Picture fromList = drawnThroughLens([&] { spheres.draw(c.centre, c.radius); });
+  EXPECT_TRUE(direct == fromList);
+  if (c.seen != Seen::Not) {
+    EXPECT_GT(litPixels(direct), 0);
+  }
+  EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+
+  resetGlutCalls();
+  const int all = facetsDrawn([&] { draw::solidSphere(c.centre, c.radius); });
+  const int listed = facetsDrawn([&] { spheres.draw(c.centre, c.radius); });
+  switch (c.seen) {
+    case Seen::Whole:
+      EXPECT_GT(all, 300);
+      EXPECT_LT(listed, all * 6 / 10);
+      EXPECT_GT(listed, 0);
+      break;
+    case Seen::Cut:
+      EXPECT_GT(all, 0);
+      EXPECT_EQ(listed, all);
+      break;
+    case Seen::Not:
+      EXPECT_EQ(all, 0);
+      EXPECT_EQ(listed, 0);
+      break;
+  }
+  EXPECT_EQ(glutCalls().spheres.size(), 2u);
+  EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_FALSE);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, SphereSight,
+    ::testing::Values(SightCase{"ahead", Vector(0.3, -0.2, -5), 0.25, Seen::Whole},
+                      SightCase{"large_and_near", Vector(0, 0, -6), 1.5, Seen::Whole},
+                      SightCase{"through_the_near_plane", Vector(0.1, 0, -1.1), 0.25, Seen::Cut},
+                      SightCase{"around_the_eye", Vector(0, 0, 0), 2.0, Seen::Cut},
+                      SightCase{"over_the_right_edge", Vector(2.0, 0, -5), 0.25, Seen::Cut},
+                      SightCase{"through_the_far_plane", Vector(0, 0, -99), 5.0, Seen::Cut},
+                      SightCase{"beside_the_view", Vector(20, 0, -5), 0.25, Seen::Not},
+                      SightCase{"behind_the_eye", Vector(0, 0, 3), 0.25, Seen::Not},
+                      SightCase{"beyond_the_far_plane", Vector(0, 0, -101), 0.25, Seen::Not}),
+    [](const ::testing::TestParamInfo<SightCase>& view) { return std::string(view.param.name); });
 
 // The lists go with the object while their context is current; lists that
 // outlive their context (as at the game's exit) go quietly.

@@ -42,13 +42,6 @@ struct Flight {
   std::string transcript;  // from the shot on
 };
 
-long long swapsSoFar(const std::string& path) {
-  std::ifstream in(path);
-  long long swaps = 0;
-  in >> swaps;
-  return swaps;
-}
-
 // The moment and the swaps so far, taken together.
 struct Moment {
   std::chrono::steady_clock::time_point at;

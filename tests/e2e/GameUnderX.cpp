@@ -232,7 +232,8 @@ std::vector<std::string> cleanEnvironment() {
         startsWith(entry, "ASAN_OPTIONS=") || startsWith(entry, "LSAN_OPTIONS=") ||
         startsWith(entry, "UBSAN_OPTIONS=") || startsWith(entry, "LD_PRELOAD=") ||
         startsWith(entry, "FAKETIME") || startsWith(entry, "BRAKKAFELL_X_SERVER_PID=") ||
-        startsWith(entry, "BRAKKAFELL_SWAP_HZ=") || startsWith(entry, "BRAKKAFELL_SWAP_COUNT=")) {
+        startsWith(entry, "BRAKKAFELL_SWAP_HZ=") || startsWith(entry, "BRAKKAFELL_SWAP_COUNT=") ||
+        startsWith(entry, "BRAKKAFELL_FIXED_SECOND=")) {
       continue;
     }
     env.push_back(entry);
@@ -350,6 +351,7 @@ Game::Game(const Options& options) {
   std::string preload;
   if (options.fixedClock) {
     preload = BRAKKAFELL_FIXED_CLOCK;
+    env.push_back("BRAKKAFELL_FIXED_SECOND=" + std::to_string(options.clockSecond));
   }
   if (options.displayLostAtGlxStart && server_) {
     preload += std::string(preload.empty() ? "" : ":") + BRAKKAFELL_DISPLAY_LOSS_AT_GLX_START;
@@ -379,6 +381,13 @@ Game::Game(const Options& options) {
             : options.withTexture             ? BRAKKAFELL_ASSETS
                                               : "";
   child_.emplace(run, options.streams);
+}
+
+long long swapsSoFar(const std::string& swapCountFile) {
+  std::ifstream in(swapCountFile);
+  long long swaps = 0;
+  in >> swaps;
+  return swaps;
 }
 
 Game::~Game() {

@@ -123,6 +123,8 @@ class Game {
  public:
   struct Options {
     bool fixedClock = true;  // time() at 2024-01-01 00:00:01 UTC: one fixed placement
+    // The second time() answers with the fixed clock: another placement.
+    long long clockSecond = 1704067201;
     bool withDisplay = true;
     // More arguments for the X server.
     std::vector<std::string> serverArguments;
@@ -232,6 +234,10 @@ class Game {
   std::optional<Child> child_;
   std::string window_;
 };
+
+// The number of buffer swaps so far that swap pacing wrote to the file (0
+// before the first).
+long long swapsSoFar(const std::string& swapCountFile);
 
 using test::controlsScreen;
 extern const char* const PROMPT;

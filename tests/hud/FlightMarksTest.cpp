@@ -80,11 +80,21 @@ class FlightMarksPicture : public testing::Test {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     world->display();
     if (marks) {
-      FlightMarks::draw(*world);
+      FlightMarks::drawBearing(*world);
+      FlightMarks::drawShell(*world, field());
     }
     glFinish();
     return readFrame(gl);
   }
+  // The window less bands at its top and bottom, as the display leaves it.
+  Box field() const {
+    Box box;
+    box.right = gl.width();
+    box.bottom = BAND;
+    box.top = gl.height() - BAND;
+    return box;
+  }
+  static constexpr int BAND = 30;
   Vector projected(const Vector& at) {
     std::array<GLdouble, 16> m{};
     std::array<GLdouble, 16> p{};
@@ -104,7 +114,7 @@ class FlightMarksPicture : public testing::Test {
 
 // Red's shot that leaves the picture upwards and comes down off the field
 // until its fuse runs out: in every frame of the flight the shell is a disc
-// where it is, or an arrow at the window's edge.
+// where it is, or an arrow at the field's edge, clear of the bands.
 TEST_F(FlightMarksPicture, TheShellIsMarkedInEveryFrameOfItsFlight) {
   for (int i = 0; i < 16; ++i) {
     world->upPhi();
@@ -122,8 +132,14 @@ TEST_F(FlightMarksPicture, TheShellIsMarkedInEveryFrameOfItsFlight) {
     SCOPED_TRACE(testing::Message() << "frame " << frames);
     ASSERT_GE(marks.pixels, 40);
     const Vector shell = projected(world->getBullet()->getLoc());
-    const bool inside = shell.z > 0 && shell.z < 1 && shell.x >= 0 && shell.x < gl.width() &&
-                        shell.y >= 0 && shell.y < gl.height();
+    const Box f = field();
+    const bool inside = shell.z > 0 && shell.z < 1 && shell.x >= f.left && shell.x < f.right &&
+                        shell.y >= f.bottom && shell.y < f.top;
+    // Nothing of the marks where the bands are drawn over them, but the
+    // rim of a disc at the field's edge.
+    const int rim = static_cast<int>(FlightMarks::SHELL_RIM / 2) + 1;
+    EXPECT_GE(marks.bottom, f.bottom - rim);
+    EXPECT_LT(marks.top, f.top + rim);
     if (inside) {
       // A disc about the shell, its rim 13 pixels across.
       EXPECT_NEAR((marks.left + marks.right) / 2.0, shell.x, 2.0);
@@ -132,8 +148,8 @@ TEST_F(FlightMarksPicture, TheShellIsMarkedInEveryFrameOfItsFlight) {
     } else {
       ++atEdge;
       const int reach = static_cast<int>(FlightMarks::ARROW_INSET + 3 * FlightMarks::ARROW_SIZE);
-      EXPECT_TRUE(marks.left < reach || marks.bottom < reach || marks.right >= gl.width() - reach ||
-                  marks.top >= gl.height() - reach);
+      EXPECT_TRUE(marks.left < f.left + reach || marks.bottom < f.bottom + reach ||
+                  marks.right >= f.right - reach || marks.top >= f.top - reach);
     }
     world->step();
   }

@@ -148,8 +148,8 @@ TEST(HudContrast, EveryLineReadsOnWhatItIsWrittenOn) {
   EXPECT_NEAR(contrastRatio(Vector(0.5, 0.5, 0.5), Vector(0.5, 0.5, 0.5)), 1.0, 1e-9);
 }
 
-// The tag of a tank out of the picture becomes a pointer at the field's
-// edge; one that would lie over the bands is left out.
+// The tag of a current tank out of the picture becomes a pointer at the
+// field's edge; one that would lie over the bands is left out.
 TEST(HudTags, KeepOffTheBandsAndPointTheWayToACurrentTankOutOfThePicture) {
   const Typesetter type;
   ASSERT_TRUE(type.hasFont());
@@ -176,6 +176,15 @@ TEST(HudTags, KeepOffTheBandsAndPointTheWayToACurrentTankOutOfThePicture) {
   }
   EXPECT_EQ(tags, 1);
   expectLegibleLayout(frame, Size{400, 400});
+
+  // A current tank in the picture whose tag would stand over the top band
+  // gets no pointer: the tank itself is there to see.
+  view.tags[0].x = 200;
+  view.tags[0].y = 399;
+  view.tags[0].body = std::make_pair(200.0, 150.0);
+  EXPECT_TRUE(layout.match(view).markers.empty());
+  view.tags[0].body = std::make_pair(-300.0, 150.0);
+  EXPECT_EQ(layout.match(view).markers.size(), 2u) << "the tank is out of the picture";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The in-window display's lines and what it follows of the match.
+#include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -198,6 +200,43 @@ TEST(HudKillsText, CountsOneKillOtherNumbersAndASuicide) {
   EXPECT_EQ(killsText(*world, 0, 0), "Red: 1 kill");
   EXPECT_EQ(killsText(*world, 0, 1), "Red: 0 kills, shot itself");
   EXPECT_EQ(winnerText(*world), "Red is the winner!");
+}
+
+// Under the controls panel, opaque and drawn last, nothing of the picture is
+// drawn: its place is marked nearest in depth before the ground comes, so
+// the ground is not textured there for nothing. Beside the panel the ground
+// is drawn as ever.
+TEST(HudPicture, NothingOfThePictureIsDrawnWhereAPlateWillCoverIt) {
+  constexpr int SIZE = 400;
+  test::HeadlessGL gl(SIZE, SIZE);
+  BRAKKAFELL_REQUIRE_GL(gl);
+  test::CueRecorder cues;
+  std::unique_ptr<World> world = WorldProbe::newSeeded(2, SEED);
+  Hud hud;
+  ASSERT_TRUE(hud.controlsShown());
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45.0, 1.0, 1.0, 100.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(7.5, 18, 7.6, 7.5, 0, 7.5, 0, 1, 0);  // the plateau from above, filling the view
+  glEnable(GL_DEPTH_TEST);
+  glClearColor(0.65f, 0.75f, 1.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const std::uint32_t cleared = test::HeadlessGL::currentPicture(SIZE, SIZE).depth[0];
+  hud.beginPicture(*world, false, false, false);
+  world->display();
+  hud.endPicture();
+  const test::HeadlessGL::Picture picture = test::HeadlessGL::currentPicture(SIZE, SIZE);
+  const auto depth = [&](int x, int y) {
+    return picture.depth[static_cast<std::size_t>(y) * SIZE + x];
+  };
+  // The middle of the window: in the panel. Near the left edge, half way
+  // up: the ground beside it.
+  EXPECT_EQ(depth(SIZE / 2, SIZE / 2), 0u);
+  EXPECT_GT(depth(20, SIZE / 2), 0u);
+  EXPECT_LT(depth(20, SIZE / 2), cleared);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

@@ -116,14 +116,15 @@ void clearSwapFrame() {
 }
 
 // The in-window display as --hud shows it, with Red's last shot on the ground
-// (made in a match of its own, so that the measured one still waits for Red).
+// (made in a match of its own, placed as the measured one, so that the measured
+// one still waits for Red).
 std::unique_ptr<brakkafell::Hud> measuredHud;
 
 void prepareHud() {
   measuredHud = std::make_unique<brakkafell::Hud>();
   std::ostringstream silenced;
   std::streambuf* const console = std::cout.rdbuf(silenced.rdbuf());
-  brakkafell::World shot(2);
+  brakkafell::World shot(2, PLACEMENT_SEED);
   for (int i = 0; i < 24; ++i) {
     shot.upPhi();
   }
@@ -285,14 +286,12 @@ void measuringDisplay() {
 // buffer, for comparing the drawing of one build with another's byte for byte.
 std::string picturesFolder;
 
-void writePicture(const std::string& name) {
+// The frame in the back buffer, as PPM.
+void readPicture(const std::string& name) {
   GLint viewport[4] = {};
   glGetIntegerv(GL_VIEWPORT, viewport);
   const int width = viewport[2];
   const int height = viewport[3];
-  brakkafell::MatchDriver::placeCamera();
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  brakkafell::MatchDriver::world().display();
   glFinish();
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -306,6 +305,23 @@ void writePicture(const std::string& name) {
               static_cast<std::streamsize>(width) * 3);
   }
   std::cout << picturesFolder << "/" << name << ".ppm" << (out ? "" : ": not written") << "\n";
+}
+
+void writePicture(const std::string& name) {
+  brakkafell::MatchDriver::placeCamera();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  brakkafell::MatchDriver::world().display();
+  readPicture(name);
+}
+
+// The whole frame with the display, as the game draws it with --hud; read
+// back after its swap, which under Xvfb copies the back buffer out and
+// leaves it as drawn.
+void writeHudPicture(const std::string& name) {
+  measuredHud = brakkafell::MatchDriver::exchangeHud(std::move(measuredHud));
+  brakkafell::MatchDriver::drawFrame();
+  measuredHud = brakkafell::MatchDriver::exchangeHud(std::move(measuredHud));
+  readPicture(name);
 }
 
 // Pans the camera by its keys from where it is to as near target as its
@@ -326,8 +342,10 @@ void panCamera(brakkafell::Vector& at, const brakkafell::Vector& target) {
 
 // Both matches as they start, from the starting camera and zoomed out; then
 // with a shell in flight over each, seen from further out; then close to the
-// current tank of each, with its bead and the shell. The console's lines of
-// the match (none are expected) are dropped.
+// current tank of each, with its bead and the shell. The two-player match
+// with the display as measured (the controls up), and again with the shell
+// in flight (the controls closed). The console's lines of the match (none
+// are expected) are dropped.
 void picturesDisplay() {
   std::ostringstream silenced;
   std::streambuf* const console = std::cout.rdbuf(silenced.rdbuf());
@@ -336,11 +354,18 @@ void picturesDisplay() {
     writePicture(name);
     std::cout.rdbuf(silenced.rdbuf());
   };
+  const auto hudPicture = [&](const std::string& name) {
+    std::cout.rdbuf(console);
+    writeHudPicture(name);
+    std::cout.rdbuf(silenced.rdbuf());
+  };
   const auto both = [&](const std::string& view) {
     picture("2-players-" + view);
     withEightPlayers([&] { picture("8-players-" + view); });
   };
-  both("start");
+  picture("2-players-start");
+  hudPicture("2-players-hud");
+  withEightPlayers([&] { picture("8-players-start"); });
   for (int k = 0; k < 3; ++k) {
     brakkafell::MatchDriver::pressKey('Z');
   }
@@ -358,6 +383,8 @@ void picturesDisplay() {
     }
   }
   both("shell-in-flight");
+  measuredHud->hideControls();
+  hudPicture("2-players-hud-shell-in-flight");
   brakkafell::MatchDriver::pressKey('z');
   brakkafell::MatchDriver::pressKey('z');
   using brakkafell::OrbitCamera;
