@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "game/MemoryShortage.h"
 #include "game/StandardStreams.h"
 #include "options/CommandLine.h"
 #include "pace/StepPace.h"
@@ -14,6 +13,7 @@
 #include "shell/Help.h"
 #include "sound/SoundCue.h"
 #include "window/GameWindow.h"
+#include "window/MemoryShortage.h"
 
 // Closed standard streams are mended before anything opens a file. Then
 // --help and --version answer before anything else is touched, the sound

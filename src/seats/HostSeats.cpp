@@ -125,6 +125,11 @@ void HostSeats::take(Joiner& j, const NetworkMessage& m, long long steps, Clock:
            NETWORK_PROTOCOL_STATUS);
       return;
     }
+    if (started) {
+      // Connected before the first step, greeted after it: too late.
+      drop(j, "greeted after the match began", GoodbyeReason::Full, NETWORK_UNAVAILABLE_STATUS);
+      return;
+    }
     if (greeted >= SeatPlan::MAX_JOINERS) {
       drop(j, "found no place left: " + std::to_string(SeatPlan::MAX_JOINERS) + " have joined",
            GoodbyeReason::Full, NETWORK_UNAVAILABLE_STATUS);
@@ -361,7 +366,7 @@ bool HostSeats::tick(World& current, Clock::time_point now, MatchControls& contr
     }
   }
   const bool behind = std::any_of(joiners.begin(), joiners.end(), [&](const Joiner& j) {
-    return j.number != 0 && j.through <= steps - AHEAD;
+    return j.seats && j.through <= steps - AHEAD;
   });
   if (behind) {
     if (!heldSince) {
@@ -442,7 +447,7 @@ std::vector<std::string> HostSeats::waitLines(Clock::time_point now) const {
   }
   std::vector<std::string> lines;
   for (const Joiner& j : joiners) {
-    if (j.number != 0 && j.through <= stepsNow - AHEAD) {
+    if (j.seats && j.through <= stepsNow - AHEAD) {
       lines.push_back(waitLine(who(j), now - *heldSince));
     }
   }

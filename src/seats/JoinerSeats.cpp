@@ -54,14 +54,18 @@ std::unique_ptr<JoinerSeats> JoinerSeats::connect(const std::string& address,
     problem = {"brakkafell: " + RecordingReader::printable(why), NETWORK_UNAVAILABLE_STATUS};
     return nullptr;
   }
-  if (std::optional<RecordingProblem> refused = greet(*link)) {
+  std::vector<NetworkMessage> after;
+  if (std::optional<RecordingProblem> refused = greet(*link, after)) {
     problem = *refused;
     return nullptr;
   }
-  return std::make_unique<JoinerSeats>(std::move(link), computer);
+  auto joiner = std::make_unique<JoinerSeats>(std::move(link), computer);
+  joiner->inbox = std::move(after);
+  return joiner;
 }
 
-std::optional<RecordingProblem> JoinerSeats::greet(PeerLink& link) {
+std::optional<RecordingProblem> JoinerSeats::greet(PeerLink& link,
+                                                   std::vector<NetworkMessage>& after) {
   link.send(hello());
   std::vector<NetworkMessage> pending;
   const auto until = Clock::now() + HELLO_WAIT;
@@ -92,8 +96,9 @@ std::optional<RecordingProblem> JoinerSeats::greet(PeerLink& link) {
         "brakkafell: the host " + link.name() + " cannot play with this game: " + *why,
         NETWORK_PROTOCOL_STATUS};
   }
-  // The host's hello may come with more; nothing more is due before the
-  // match is placed but what beforeMatch reads.
+  // What came with the host's hello (its seats, on a slow link) is the
+  // match's: kept for beforeMatch.
+  after.assign(pending.begin() + 1, pending.end());
   return std::nullopt;
 }
 
@@ -212,6 +217,7 @@ bool JoinerSeats::beforeMatch(Clock::time_point now) {
     return true;
   }
   std::vector<NetworkMessage> came;
+  came.swap(inbox);
   const bool up = link->pump(came, now);
   for (std::size_t i = 0; i < came.size(); ++i) {
     if (seats) {

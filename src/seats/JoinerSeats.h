@@ -27,8 +27,9 @@ class JoinerSeats : public NetworkSeats {
   static std::unique_ptr<JoinerSeats> connect(const std::string& address,
                                               const ComputerSeats& computer,
                                               RecordingProblem& problem);
-  // Greets the host and checks its greeting.
-  static std::optional<RecordingProblem> greet(PeerLink& link);
+  // Greets the host and checks its greeting; what came after the host's
+  // hello goes to `after`.
+  static std::optional<RecordingProblem> greet(PeerLink& link, std::vector<NetworkMessage>& after);
 
   JoinerSeats(std::unique_ptr<PeerLink> link, const ComputerSeats& computer);
 

@@ -25,10 +25,11 @@ namespace brakkafell {
 namespace {
 
 // Under a limit on the address space (ulimit -v) the GL driver can run out
-// while it makes the context and fail inside, where the C library's heap
-// check then writes its own words on standard error before the game's line
-// comes. While the context is made under such a limit, standard error is
-// kept on /dev/null; the descriptor it had is returned, or -1.
+// while GLX loads it (its loader then writes that it could not open it) or
+// while it makes the context (the C library's heap check then writes its own
+// words), on standard error, before the game's line comes. While the driver
+// is loaded and the context made under such a limit, standard error is kept
+// on /dev/null; the descriptor it had is returned, or -1.
 int quietStandardErrorWhenLimited() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
@@ -118,10 +119,10 @@ void openGameWindow(int* argc, char** argv, void (*displayCallback)()) {
                               std::strpbrk(argv[i + 1], "xX") != nullptr);
   }
   completeGeometryArguments(*argc, argv, windowWidth, windowHeight);
+  const int standardError = quietStandardErrorWhenLimited();
   glutInit(argc, argv);
   fitWindowToScreen(sizeGiven);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  const int standardError = quietStandardErrorWhenLimited();
   glutCreateWindow("Brakkafell");
   restoreStandardError(standardError);
   setWindowIdentity();

@@ -16,6 +16,7 @@
 #include "shell/ConsoleLine.h"
 #include "shell/GameShell.h"
 #include "window/DestroyedWindow.h"
+#include "window/MemoryShortage.h"
 
 namespace brakkafell {
 
@@ -120,6 +121,12 @@ void endWithWindowSystemError(const std::string& reason) {
 }
 
 void windowSystemError(const char* format, va_list args) {
+  // With the address space all but used up, the driver could not be loaded
+  // or could not make its context for want of memory, whatever freeglut
+  // then makes of it.
+  if (addressSpaceRanOut()) {
+    endOutOfMemory();
+  }
   // freeglut goes on with a broken state if its error handler returns.
   char message[512];
   std::vsnprintf(message, sizeof message, format, args);

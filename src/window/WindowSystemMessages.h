@@ -13,7 +13,9 @@ namespace brakkafell {
 // "Window system error: " and freeglut's message, and the program ends with
 // status 1 as freeglut itself would. The line starts a line of its own: when
 // the console is in the middle of one (the prompt waits there), a newline
-// comes first. So do all the window system's lines below.
+// comes first. So do all the window system's lines below. With the address
+// space all but used up the error is taken for want of memory instead
+// (MemoryShortage's line and status).
 [[noreturn]] void windowSystemError(const char* format, va_list args);
 // The same line and end for a failure the game finds itself.
 [[noreturn]] void endWithWindowSystemError(const std::string& reason);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +15,10 @@
 #include "HeadlessGL.h"
 #include "LevelRun.h"
 #include "WorldProbe.h"
+#include "computer/AimReach.h"
 #include "computer/ComputerPlayer.h"
+#include "computer/SeatRandom.h"
+#include "computer/ShotTrial.h"
 #include "geometry/Random.h"
 
 namespace brakkafell::test {
@@ -472,6 +476,97 @@ TEST_F(ComputerMatch, WhenNoShotItTriedSparesItselfItDoesNotFireStraightUp) {
   }
   stepUntilShellEnds(*world);
   EXPECT_TRUE(world->getTank(0).isAlive());
+}
+
+// Green on Red's shoulder: only a short lob reaches it, and most aims a few
+// presses off it fall back on Red.
+void onTheShoulder(World& world) {
+  world.getTank(1).setLoc(world.getTank(0).getLoc() + Vector(0.5, 0.2, 0.15));
+}
+
+// The first shot's error as an easy seat draws it from its own generator:
+// presses of theta, phi and power, each three uniforms summed, centred and
+// scaled by the level's spread of 2.5 presses.
+AimSteps drawnError(SeatRandom& random, const AimSteps& exact) {
+  const auto presses = [&] {
+    const double sum = random.uniform() + random.uniform() + random.uniform();
+    return static_cast<int>(std::floor((sum - 1.5) * 2 * 2.5 + 0.5));
+  };
+  const int theta = presses();
+  const int phi = presses();
+  const int power = presses();
+  return AimSteps{exact.theta + theta, exact.phi + phi,
+                  std::clamp(exact.power + power, 0, AimReach::TOP_POWER)};
+}
+
+bool sameAim(const Tank& a, const Tank& b) {
+  return a.getTheta() == b.getTheta() && a.getPhi() == b.getPhi() && a.getPower() == b.getPower();
+}
+
+TEST_F(ComputerMatch, RedrawsAFirstShotThatWouldDestroyItselfEightTimesThenTakesTheExactAim) {
+  // Seeds of the seat's generator found by a search: the first draws of
+  // the error all give shots that destroy the shooter, this many of them.
+  struct Case {
+    std::uint32_t seed;
+    int suicidal;
+  };
+  const Case cases[] = {{7002, 7}, {5065, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
+    newMatch(2, placementSeed(2));
+    onTheShoulder(*world);
+    ComputerPlayer computer(0, ComputerLevel::Easy, c.seed);
+    computer.beginTurn(*world);
+    while (!computer.plan(microseconds(2000))) {
+    }
+    ASSERT_TRUE(computer.foundAim());
+    const AimReach reach(world->getTank(0));
+    const Tank found = *computer.foundAim();
+    const AimSteps exact{reach.thetaTurnsTo(found.getTheta()), reach.phiTurnsTo(found.getPhi()),
+                         found.getPower()};
+    ASSERT_TRUE(sameAim(reach.aimed(exact), found));
+    SeatRandom random(c.seed, 0);
+    const ShotTrial trial(*world);
+    for (int draw = 0; draw < c.suicidal; ++draw) {
+      ASSERT_EQ(plannedKind(trial.fire(reach.aimed(drawnError(random, exact))), 0), "self")
+          << "draw " << draw + 1;
+    }
+    const AimSteps spare = drawnError(random, exact);
+    ASSERT_FALSE(spare == exact);
+    ASSERT_NE(plannedKind(trial.fire(reach.aimed(spare)), 0), "self");
+    // The eighth draw is still taken; after eight the exact aim is.
+    EXPECT_TRUE(sameAim(computer.plannedTank(), reach.aimed(c.suicidal < 8 ? spare : exact)));
+    EXPECT_NE(plannedKind(computer.plannedOutcome(), 0), "self");
+  }
+}
+
+TEST_F(ComputerMatch, WalksInOnTheTargetWithoutEverTakingAShotThatDestroysItself) {
+  // Green on Red's shoulder: many of the aims between Red's barrel and the
+  // one found land on Red, nearer Green than the last shot did; in three of
+  // these matches such an aim would be the one nearest where Red means to
+  // land.
+  int walks = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    newMatch(2, placementSeed(2));
+    onTheShoulder(*world);
+    ComputerPlayer computer(0, ComputerLevel::Easy, seed);
+    for (int shot = 1; shot <= 4 && world->getTanksLeft() == 2; ++shot) {
+      computer.beginTurn(*world);
+      while (!computer.plan(microseconds(2000))) {
+      }
+      if (shot > 1) {
+        EXPECT_NE(plannedKind(computer.plannedOutcome(), 0), "self")
+            << "seed " << seed << ", shot " << shot;
+        ++walks;
+      }
+      for (const MatchOperation operation : computer.operations()) {
+        world->perform(operation);
+      }
+      stepUntilShellEnds(*world);
+      WorldProbe::setCurrentPlayer(*world, 0);
+    }
+  }
+  EXPECT_GE(walks, 20);
 }
 
 TEST_F(ComputerMatch, OfTwoEnemiesEquallyNearItTargetsTheLowerSeat) {

@@ -42,31 +42,31 @@ int ignoreXError(Display*, XErrorEvent*) {
   return 0;
 }
 
-// The match's first frame: the sky above and the ground below. While the
-// prompt waits, the window shows the sky alone.
-// The game's drawing (some sky, or with --hud the display's top band: the
-// camera that serves the turn may look down on the ground alone) with the
-// ground covering a tenth of the picture or more outside its middle fifth,
-// which at the prompt is sky alone (with --hud the question stands across
-// that middle; in the match the display's panels cover the top and bottom
-// edges).
+// The match's first frame: the ground drawn over a tenth of the picture or
+// more outside its middle fifth, which at the prompt is sky alone (with --hud
+// the question stands across that middle; in the match the display's panels
+// cover the top and bottom edges). A window not yet drawn is black, so black
+// is neither sky nor ground; the sky itself need not show, as the turn's
+// camera may look down on a tank from close by.
 bool showsTheMatch(const Picture& picture) {
   if (picture.width <= 0) {
     return false;
   }
-  const bool band = picture.at(2, 2) == PLATE;
-  long sky = 0;
+  constexpr Rgb UNDRAWN{0, 0, 0};
+  long drawn = 0;
   long ground = 0;
   for (int y = 0; y < picture.height; ++y) {
     const bool middle = y >= picture.height * 2 / 5 && y < picture.height * 3 / 5;
     for (int x = 0; x < picture.width; ++x) {
-      const bool isSky = picture.at(x, y) == SKY;
-      sky += isSky ? 1 : 0;
-      ground += !isSky && !middle ? 1 : 0;
+      const Rgb pixel = picture.at(x, y);
+      const bool isSky = pixel == SKY;
+      const bool isGround = !isSky && !(pixel == UNDRAWN);
+      drawn += isSky || isGround ? 1 : 0;
+      ground += isGround && !middle ? 1 : 0;
     }
   }
   const auto all = static_cast<long>(picture.pixels.size());
-  return (sky * 20 >= all || band) && ground * 10 >= all;
+  return drawn * 2 >= all && ground * 10 >= all;
 }
 
 bool startsWith(const std::string& text, const char* prefix) {

@@ -24,6 +24,7 @@ inline void resetShell() {
   step = false;
   ShellProbe::reset();
   World::setExitHandler(nullptr);
+  // The display's mode sets the World's own redisplay request too.
   World::setRedisplayRequest(nullptr);
   resetGlutCalls();
 }

@@ -1,4 +1,4 @@
-#include "game/MemoryShortage.h"
+#include "window/MemoryShortage.h"
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "shell/ConsoleLine.h"
@@ -28,17 +30,10 @@ constexpr std::size_t PLAY_ROOM = 128 * MB;
 struct sigaction previousSegv {};
 struct sigaction previousBus {};
 struct sigaction previousAbort {};
+std::terminate_handler previousTerminate = nullptr;
 
 // The line, made before it is needed: a signal handler cannot make it.
 char line[128] = "brakkafell: out of memory\n";
-
-[[noreturn]] void endOutOfMemory() {
-  if (ConsoleLine::midLine()) {
-    ConsoleLine::writeNow("\n");
-  }
-  ConsoleLine::writeNow(line);
-  ::_exit(OUT_OF_MEMORY_STATUS);
-}
 
 bool limited() {
   rlimit limit{};
@@ -58,7 +53,7 @@ bool room(std::size_t size) {
 }
 
 void fault(int signal, siginfo_t* info, void* /*context*/) {
-  if (limited() && !room(FAULT_ROOM)) {
+  if (addressSpaceRanOut()) {
     endOutOfMemory();
   }
   // Not for want of memory: the handler before takes it. A fault of an
@@ -73,7 +68,32 @@ void fault(int signal, siginfo_t* info, void* /*context*/) {
   }
 }
 
+// An exception nobody caught: std::thread's when the thread's stack could
+// not be mapped, say. Otherwise the C++ library's own handler says which it
+// was and aborts, a crash.
+[[noreturn]] void uncaught() {
+  if (addressSpaceRanOut()) {
+    endOutOfMemory();
+  }
+  if (previousTerminate != nullptr) {
+    previousTerminate();
+  }
+  std::abort();
+}
+
 }  // namespace
+
+bool addressSpaceRanOut() {
+  return limited() && !room(FAULT_ROOM);
+}
+
+void endOutOfMemory() {
+  if (ConsoleLine::midLine()) {
+    ConsoleLine::writeNow("\n");
+  }
+  ConsoleLine::writeNow(line);
+  ::_exit(OUT_OF_MEMORY_STATUS);
+}
 
 void endOnMemoryShortage() {
   rlimit limit{};
@@ -84,6 +104,7 @@ void endOnMemoryShortage() {
                   static_cast<unsigned long long>(limit.rlim_cur / MB));
   }
   std::set_new_handler(endOutOfMemory);
+  previousTerminate = std::set_terminate(uncaught);
   struct sigaction action {};
   action.sa_sigaction = fault;
   sigemptyset(&action.sa_mask);
