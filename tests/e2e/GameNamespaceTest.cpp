@@ -31,18 +31,21 @@ std::string lastLine(const std::string& out) {
 
 // The same computer match twice at once: two processes over loopback, and
 // two in namespaces 200 +- 50 ms apart each way with 5 % of the packets lost
-// each way. All four transcripts are the same, to game over.
+// each way. All four transcripts are the same, to game over. Each joiner's
+// own computer plays Green, so each host waits for its joiner however long
+// the lossy link takes to connect (a watcher that came after the first step
+// would be turned away).
 TEST(NetworkNamespaceMatch, UnderDelayAndLossPlaysAsOverLoopback) {
   NetworkNamespaces net({200, 50, 5});
   ASSERT_TRUE(net.ok()) << net.problem();
   const Clock::time_point start = Clock::now();
-  Game host(net.game(0, {"--host", "47615", "--computer", "red,green"}));
-  Game joiner(net.game(1, {"--join", net.address(0)}));
+  Game host(net.game(0, {"--host", "47615", "--computer", "red"}));
+  Game joiner(net.game(1, {"--join", net.address(0), "--computer", "green"}));
   // Over loopback, in this namespace, on the default port: nobody else's.
   NetworkNamespaces loopback({0, 0, 0});
   ASSERT_TRUE(loopback.ok()) << loopback.problem();
-  Game nearHost(loopback.game(0, {"--host", "47615", "--computer", "red,green"}));
-  Game nearJoiner(loopback.game(0, {"--join", "127.0.0.1"}));
+  Game nearHost(loopback.game(0, {"--host", "47615", "--computer", "red"}));
+  Game nearJoiner(loopback.game(0, {"--join", "127.0.0.1", "--computer", "green"}));
   ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << host.err() << joiner.out();
   ASSERT_TRUE(nearHost.waitForOutput(PROMPT)) << nearHost.out() << nearJoiner.out();
   host.answer("2\n");

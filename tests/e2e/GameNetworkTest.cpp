@@ -93,6 +93,9 @@ TEST(NetworkMatch, AComputerMatchPlaysToGameOverAlikeOnHostAndJoiner) {
   std::remove(joinerFile.c_str());
   Game host(withArguments({"--host", port, "--computer", "red,green", "--record", hostFile}));
   Game joiner(withArguments({"--join", "127.0.0.1:" + port, "--record", joinerFile}));
+  // The joiner only watches: greeted after the match began it would be turned
+  // away, so the prompt is answered once it has been greeted.
+  ASSERT_TRUE(joiner.waitForOutput(controlsScreen())) << host.out() << joiner.out();
   ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << joiner.out();
   host.answer("2\n");
   const std::optional<int> hostStatus = host.waitExit(seconds(480));
