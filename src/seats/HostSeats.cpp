@@ -402,16 +402,11 @@ void HostSeats::beforeStep(const World& /*current*/, long long step) {
 }
 
 void HostSeats::afterStep(const World& current, long long step, int previousPlayer) {
-  if (current.getCurrentPlayer() == previousPlayer) {
+  const std::optional<NetworkMessage> m = turnPassed(current, step, previousPlayer);
+  if (!m) {
     return;
   }
-  ++turns;
-  NetworkMessage m = message(NetworkLine::Turn);
-  m.turn = turns;
-  m.step = step;
-  m.checksum = matchChecksum(current);
-  ownTurns[turns] = m.checksum;
-  sendTold(m);
+  sendTold(*m);
   for (Joiner& j : joiners) {
     if (!j.gone) {
       compareTurn(j, turns);

@@ -105,8 +105,6 @@ class HostSeats : public NetworkSeats {
   long long stepsNow = 0;
   Clock::time_point lastSent{};
   std::optional<Clock::time_point> heldSince;
-  long long turns = 0;
-  std::map<long long, std::uint64_t> ownTurns;
 };
 
 }  // namespace brakkafell

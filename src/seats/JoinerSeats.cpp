@@ -339,16 +339,11 @@ void JoinerSeats::beforeStep(const World& /*current*/, long long step) {
 }
 
 void JoinerSeats::afterStep(const World& current, long long step, int previousPlayer) {
-  if (current.getCurrentPlayer() == previousPlayer) {
+  const std::optional<NetworkMessage> m = turnPassed(current, step, previousPlayer);
+  if (!m) {
     return;
   }
-  ++turns;
-  NetworkMessage m = message(NetworkLine::Turn);
-  m.turn = turns;
-  m.step = step;
-  m.checksum = matchChecksum(current);
-  ownTurns[turns] = m.checksum;
-  link->send(m);
+  link->send(*m);
   compareTurn(turns);
 }
 

@@ -76,8 +76,6 @@ class JoinerSeats : public NetworkSeats {
   // Since when the match (or its start) waits for the host.
   std::optional<Clock::time_point> waitingSince;
   Clock::time_point connected;
-  long long turns = 0;
-  std::map<long long, std::uint64_t> ownTurns;
   std::map<long long, std::uint64_t> hostTurns;
 };
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "network/NetworkFormat.h"
+#include "replay/MatchChecksum.h"
 #include "replay/MatchRules.h"
 #include "replay/RecordingReader.h"
 #include "world/World.h"
@@ -29,6 +30,20 @@ std::string NetworkSeats::seatNames(std::uint32_t seats) {
     }
   }
   return names;
+}
+
+std::optional<NetworkMessage> NetworkSeats::turnPassed(const World& current, long long step,
+                                                       int previousPlayer) {
+  if (current.getCurrentPlayer() == previousPlayer) {
+    return std::nullopt;
+  }
+  ++turns;
+  NetworkMessage m = message(NetworkLine::Turn);
+  m.turn = turns;
+  m.step = step;
+  m.checksum = matchChecksum(current);
+  ownTurns[turns] = m.checksum;
+  return m;
 }
 
 NetworkMessage NetworkSeats::message(NetworkLine kind) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,13 @@ class NetworkSeats : public SeatController, public MatchOnlooker {
   void say(const std::string& line) const;
   // Prints the line and ends the game with the status.
   [[noreturn]] void endWith(const std::string& line, int status) const;
+  // After a step that passed the turn: the turn's checksum, kept in
+  // ownTurns, as the message that tells it; none when the turn did not pass.
+  std::optional<NetworkMessage> turnPassed(const World& current, long long step,
+                                           int previousPlayer);
+
+  long long turns = 0;
+  std::map<long long, std::uint64_t> ownTurns;
 
  private:
   std::function<void(const std::string&)> sayLine;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "AcceptWithin.h"
 #include "network/NetworkFormat.h"
 
 namespace brakkafell {
@@ -17,16 +18,7 @@ namespace {
 
 using Clock = PeerLink::Clock;
 
-// The joiner the listener takes within a bound a busy machine allows.
-std::unique_ptr<PeerLink> acceptWithin(PeerListener& listener) {
-  std::unique_ptr<PeerLink> link;
-  const auto until = Clock::now() + std::chrono::seconds(30);
-  while (!link && Clock::now() < until) {
-    link = listener.accept(Clock::now());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return link;
-}
+using test::acceptWithin;
 
 // A host listening on a port the system picks, and a joiner connected to it
 // over loopback: real sockets.

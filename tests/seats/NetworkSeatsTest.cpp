@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "network/AcceptWithin.h"
 #include "network/NetworkFormat.h"
 #include "network/NetworkStatus.h"
 #include "network/PeerLink.h"
@@ -20,15 +21,7 @@ namespace {
 
 using Clock = PeerLink::Clock;
 
-std::unique_ptr<PeerLink> acceptWithin(PeerListener& listener) {
-  std::unique_ptr<PeerLink> link;
-  const auto until = Clock::now() + std::chrono::seconds(30);
-  while (!link && Clock::now() < until) {
-    link = listener.accept(Clock::now());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return link;
-}
+using test::acceptWithin;
 
 NetworkMessage read(const std::string& line) {
   MessageReader reader;
