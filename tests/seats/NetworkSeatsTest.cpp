@@ -101,7 +101,8 @@ TEST(JoinerSeats, KeepsWhatCameWithTheHostsHello) {
   ASSERT_TRUE(link) << why;
   std::unique_ptr<PeerLink> host = acceptWithin(*listener);
   ASSERT_TRUE(host);
-  NetworkMessage hello = read("hello 2 x 1\n");
+  NetworkMessage hello = read("hello 1 x 1\n");
+  hello.protocol = NetworkFormat::PROTOCOL;
   hello.game = BRAKKAFELL_VERSION;
   hello.rules = MatchRules::CURRENT;
   host->send(hello);
@@ -207,7 +208,7 @@ TEST(HostSeats, RefusesAJoinerOfAnotherGameInOneLine) {
   Hosting hosting;
   std::vector<std::unique_ptr<PeerLink>> links;
   links.push_back(hosting.joiner());
-  links.back()->send(read("hello 2 0.0.1 1\n"));
+  links.back()->send(read("hello " + std::to_string(NetworkFormat::PROTOCOL) + " 0.0.1 1\n"));
   std::vector<std::vector<NetworkMessage>> read;
   hosting.serveUntil(links, read, 1);
   ASSERT_EQ(hosting.said.size(), 1u);
