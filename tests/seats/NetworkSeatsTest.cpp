@@ -180,12 +180,12 @@ struct Hosting {
   int port = 0;
   std::vector<std::string> said;
 
-  Hosting() {
+  explicit Hosting(const SeatPlan& plan = SeatPlan{}) {
     std::string why;
     std::unique_ptr<PeerListener> listener = PeerListener::listen(0, why);
     EXPECT_TRUE(listener) << why;
     port = listener->port();
-    host = std::make_unique<HostSeats>(std::move(listener), ComputerSeats{}, SeatPlan{});
+    host = std::make_unique<HostSeats>(std::move(listener), ComputerSeats{}, plan);
     host->sayThrough([this](const std::string& line) { said.push_back(line); });
   }
   std::unique_ptr<PeerLink> joiner() {
@@ -274,11 +274,20 @@ class Shell final : public MatchControls {
  public:
   explicit Shell(World& world, NetworkSeats& seats) : world(world), seats(seats) {}
 
-  bool hand(const SeatController& /*from*/, MatchOperation operation) override {
+  // As the shell does: the seat whose turn it is aims and fires only
+  // through the controller that drives it.
+  bool hand(const SeatController& from, MatchOperation operation) override {
+    if (isAimOrFire(operation) && !from.drives(world.getCurrentPlayer())) {
+      return false;
+    }
+    perform(operation);
+    return true;
+  }
+  // What a key of this machine's does.
+  void perform(MatchOperation operation) {
     world.perform(operation);
     performed.emplace_back(steps, operation);
     seats.operationPerformed(steps, operation);
-    return true;
   }
   void showHelp() override {}
   bool running() const override { return true; }
@@ -403,7 +412,7 @@ struct HostWithJoiner {
   std::unique_ptr<World> world;
   std::unique_ptr<Shell> shell;
 
-  HostWithJoiner() {
+  explicit HostWithJoiner(int players = 2, const SeatPlan& plan = SeatPlan{}) : hosting(plan) {
     EXPECT_TRUE(gl.ok()) << gl.error();
     joiner = hosting.joiner();
     NetworkMessage hello = read("hello 1 x 1\n");
@@ -412,13 +421,13 @@ struct HostWithJoiner {
     hello.rules = MatchRules::CURRENT;
     joiner->send(hello);
     joiner->flush(std::chrono::seconds(5));
-    world = std::make_unique<World>(2, SEED);
+    world = std::make_unique<World>(players, SEED);
     shell = std::make_unique<Shell>(*world, *hosting.host);
     waitFor([&] {
       hosting.host->beforeMatch(Clock::now());
       return !came.empty();
     });
-    hosting.host->matchBegins(1, *world);
+    hosting.host->matchBegins(players - 1, *world);
     waitFor([&] {
       // The match's ticks, held until the joiner is ready.
       shell->tick(Clock::now());
@@ -521,6 +530,44 @@ TEST(HostSeats, HoldsForAJoinerALateBehind) {
   match.joiner->flush(std::chrono::seconds(5));
   match.waitFor([&] { return match.shell->tick(Clock::now()) > 0; });
   EXPECT_TRUE(match.hosting.host->waitLines(Clock::now()).empty());
+}
+
+// A joiner sees a turn pass a little after the host: an aim it asked for a
+// seat of its own whose turn has passed on the host is dropped, as a key
+// would be, not given to the seat whose turn it is now (another of its own,
+// or another joiner's).
+TEST(HostSeats, DropsAnAimForASeatWhoseTurnHasPassed) {
+  SeatPlan plan;
+  ASSERT_EQ(SeatPlan::parse("green=1,blue=1", plan), std::nullopt);
+  // Four seats: the first two shots (straight up) kill their shooters and
+  // the match goes on.
+  HostWithJoiner match(4, plan);
+  auto ask = [&](int seat, const char* operation) {
+    match.joiner->send(read("op " + std::to_string(match.shell->steps) + " " +
+                            std::to_string(seat) + " " + operation + "\n"));
+  };
+  auto turnOf = [&](int seat) {
+    match.stepUntil(true, [&] {
+      return match.world->getCurrentPlayer() == seat && !match.world->isShotTaken();
+    });
+    ASSERT_EQ(match.world->getCurrentPlayer(), seat);
+  };
+  match.shell->perform(MatchOperation::Fire);
+  turnOf(1);
+  ask(2, "fire");
+  turnOf(2);
+  const double blues = match.world->getTank(2).getTheta();
+  ask(2, "up-theta");
+  ask(3, "down-phi");
+  match.stepUntil(true,
+                  [&] { return match.shell->performed.back().second == MatchOperation::DownPhi; });
+  EXPECT_EQ(match.world->getTank(2).getTheta(), blues);
+  std::vector<MatchOperation> performed;
+  for (const auto& [step, operation] : match.shell->performed) {
+    performed.push_back(operation);
+  }
+  EXPECT_EQ(performed, (std::vector<MatchOperation>{MatchOperation::Fire, MatchOperation::Fire,
+                                                    MatchOperation::DownPhi}));
 }
 
 }  // namespace
