@@ -487,7 +487,8 @@ TEST(HostSeats, SaysThroughByTimeNotByStep) {
   EXPECT_TRUE(std::is_sorted(stillSaid.begin(), stillSaid.end()));
 
   match.came.clear();
-  match.shell->hand(*match.hosting.host, MatchOperation::Fire);
+  match.shell->perform(MatchOperation::Fire);
+  ASSERT_TRUE(match.world->isBulletActive());
   const Clock::time_point fired = Clock::now();
   const long long firedAt = match.shell->steps;
   match.stepUntil(true, [&] { return !match.world->isBulletActive(); });
