@@ -272,7 +272,7 @@ TEST(HostSeats, KeepsNoMoreConnectionsThanItsBound) {
 // and then a step.
 class Shell final : public MatchControls {
  public:
-  explicit Shell(World& world, NetworkSeats& seats) : world(world), seats(seats) {}
+  Shell(World& played, NetworkSeats& network) : world(played), seats(network) {}
 
   // As the shell does: the seat whose turn it is aims and fires only
   // through the controller that drives it.
