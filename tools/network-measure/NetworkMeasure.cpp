@@ -462,8 +462,17 @@ long long swapsSoFar(const std::string& path) {
 }
 
 // A game whose buffer swaps are counted into the file, its clock fixed.
+// The game the frames are counted on: the sanitizer build's unless another
+// is named (the optimised one, say, where the network's code is not slowed
+// by the sanitizers as the drawing in the driver is not).
+std::string framesGame;
+
 Game::Options counted(std::vector<std::string> arguments, const std::string& swaps) {
   Game::Options options = withArguments(std::move(arguments));
+  if (!framesGame.empty()) {
+    options.program = framesGame;
+    options.workingDirectory = BRAKKAFELL_ASSETS;
+  }
   options.fixedClock = false;
   options.environment = {
       std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK + ":" + BRAKKAFELL_SWAP_PACING,
@@ -543,12 +552,15 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     char* end = nullptr;
     presses = std::strtol(argv[1], &end, 10);
-    if (argc > 3 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES ||
+    if (argc > 4 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES ||
         (part != "all" && part != "keys" && part != "bytes" && part != "frames")) {
       std::cout << "usage: network-measure.sh [presses, 1 to " << MAX_PRESSES
-                << " [keys|bytes|frames]]" << std::endl;
+                << " [keys|bytes|frames [GAME]]]" << std::endl;
       return 2;
     }
+  }
+  if (argc > 3) {
+    framesGame = argv[3];
   }
   const std::string loadAtStart = brakkafell::tools::loadAverage();
   int failed = 0;
