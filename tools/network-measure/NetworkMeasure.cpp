@@ -10,9 +10,9 @@
 // the host's word of it comes, the pressing joiner too (its own key comes
 // back from the host). The same key on a match of one machine gives the part
 // that is not the network's (the key's way through the X server and the
-// game's tick). Three ways, pressed in turn: one machine, three over
-// loopback, three in network namespaces with both joiners 200 +- 50 ms from
-// the host each way.
+// game's tick). Four ways, pressed in turn: one machine; three over
+// loopback; three in network namespaces with both joiners 200 +- 50 ms from
+// the host each way; and so with the other joiner beside the host.
 //
 // The bytes: computer matches of two and of three machines over loopback,
 // each joiner through a relay that counts what passes each way and the
@@ -202,7 +202,8 @@ bool press(Setup& s, std::string& said) {
   s.presser().keys({"6"});
   bool all = true;
   for (std::size_t i = 0; i < s.watched.size(); ++i) {
-    const std::optional<Clock::time_point> came = s.watched[i].watch->operation(index[i], seconds(10));
+    const std::optional<Clock::time_point> came =
+        s.watched[i].watch->operation(index[i], seconds(10));
     if (!came) {
       all = false;
       said += " -";
@@ -215,17 +216,20 @@ bool press(Setup& s, std::string& said) {
   return all;
 }
 // Three machines, the host's computer Red, the pressing joiner's keyboard
-// Green, the other joiner's keyboard Blue (never pressed); the link between
-// each joiner and the host as `net` makes it (both joiners on its far side),
-// or loopback without one.
-bool acrossMachines(Setup& s, const std::string& folder, const std::string& tag) {
+// Green, the other joiner's keyboard Blue (never pressed); the pressing
+// joiner on the far side of `net` from the host, the other there too or
+// beside the host (over loopback); all over loopback without `net`.
+bool acrossMachines(Setup& s, const std::string& folder, const std::string& tag,
+                    bool otherBesideHost) {
   const int side = s.net ? 1 : 0;
   const std::string port = s.net ? "47615" : std::to_string(freePort());
   const std::string address = s.net ? s.net->address(0) : "127.0.0.1:" + port;
+  const int otherSide = otherBesideHost ? 0 : side;
+  const std::string otherAddress = otherBesideHost ? "127.0.0.1:" + port : address;
   s.records = {folder + "/" + tag + "-host.match", folder + "/" + tag + "-other.match",
                folder + "/" + tag + "-joiner.match"};
-  const std::vector<std::string> hosting = {"--host", port, "--computer", "red", "--record",
-                                            s.records[0]};
+  const std::vector<std::string> hosting = {"--host", port,       "--computer",
+                                            "red",    "--record", s.records[0]};
   const auto at = [&](int machineSide, std::vector<std::string> arguments) {
     return s.net ? s.net->game(machineSide, std::move(arguments))
                  : withArguments(std::move(arguments));
@@ -236,31 +240,37 @@ bool acrossMachines(Setup& s, const std::string& folder, const std::string& tag)
     return false;
   }
   return join(s, s.joiner, at(side, {"--join", address, "--record", s.records[2]})) &&
-         join(s, s.other, at(side, {"--join", address, "--record", s.records[1]})) && ready(s);
+         join(s, s.other, at(otherSide, {"--join", otherAddress, "--record", s.records[1]})) &&
+         ready(s);
 }
 
 int keyDelays(long presses) {
   const std::string folder = runFolder();
-  std::vector<Setup> setups(3);
+  std::vector<Setup> setups(4);
   setups[0].name = "one machine";
   setups[0].records = {folder + "/local.match"};
-  setups[0].host =
-      std::make_unique<Game>(withArguments({"--computer", "red", "--record", setups[0].records[0]}));
+  setups[0].host = std::make_unique<Game>(
+      withArguments({"--computer", "red", "--record", setups[0].records[0]}));
   if (!ready(setups[0])) {
     return 1;
   }
   setups[1].name = "loopback";
-  if (!acrossMachines(setups[1], folder, "loopback")) {
+  if (!acrossMachines(setups[1], folder, "loopback", false)) {
     return 1;
   }
-  setups[2].name = "200 +- 50 ms";
-  setups[2].net = std::make_unique<NetworkNamespaces>(NetworkNamespaces::Link{200, 50, 0});
-  if (!setups[2].net->ok()) {
-    std::cout << "no network namespaces: " << setups[2].net->problem() << std::endl;
-    return 1;
-  }
-  if (!acrossMachines(setups[2], folder, "far")) {
-    return 1;
+  // Both joiners far from the host; then the other joiner beside it.
+  const char* const far[] = {"200 +- 50 ms", "200 +- 50 ms, the other beside the host"};
+  for (int i = 0; i < 2; ++i) {
+    Setup& s = setups[static_cast<std::size_t>(2 + i)];
+    s.name = far[i];
+    s.net = std::make_unique<NetworkNamespaces>(NetworkNamespaces::Link{200, 50, 0});
+    if (!s.net->ok()) {
+      std::cout << "no network namespaces: " << s.net->problem() << std::endl;
+      return 1;
+    }
+    if (!acrossMachines(s, folder, i == 0 ? "far" : "near", i == 1)) {
+      return 1;
+    }
   }
   std::cout << "each press: the milliseconds to the operation's performing on the host, the "
                "other joiner and the pressing joiner"
@@ -372,8 +382,8 @@ class Relay {
         std::optional<Clock::time_point>& last = i == 0 ? lastUp : lastDown;
         if (last) {
           std::atomic<long long>& gap = i == 0 ? gapUp_ : gapDown_;
-          gap = std::max<long long>(
-              gap, std::chrono::duration_cast<milliseconds>(now - *last).count());
+          gap = std::max<long long>(gap,
+                                    std::chrono::duration_cast<milliseconds>(now - *last).count());
         }
         last = now;
         if (i == 1) {
@@ -423,7 +433,8 @@ int bytes(int machines) {
     relays.push_back(std::make_unique<Relay>(port));
   }
   const std::string record = folder + "/bytes.match";
-  Game host(withArguments({"--host", std::to_string(port), "--computer", "red", "--record", record}));
+  Game host(
+      withArguments({"--host", std::to_string(port), "--computer", "red", "--record", record}));
   if (!host.waitForOutput(brakkafell::e2e::PROMPT)) {
     std::cout << "bytes: no prompt: " << host.out() << host.err() << std::endl;
     return 1;
