@@ -580,6 +580,22 @@ class Watchers {
   std::thread thread_;
 };
 
+// The processor time the process has had so far, user and system, in its
+// clock ticks.
+long long cpuSoFar(pid_t pid) {
+  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  // After the name in parentheses: state, then fields 4 to 13, then utime
+  // and stime.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long long utime = 0;
+  long long stime = 0;
+  for (int i = 3; i <= 13 && fields >> field; ++i) {
+  }
+  fields >> utime >> stime;
+  return utime + stime;
+}
+
 long long swapsSoFar(const std::string& path) {
   std::istringstream text(fileText(path));
   long long swaps = 0;
@@ -638,24 +654,47 @@ int frames(long rounds) {
     std::cout << "frames: no first frame: " << host.out() << alone.out() << std::endl;
     return 1;
   }
+  // Each slot's ratio of the frame's time, host against one machine; and
+  // of the processor time a frame took, which the machine's load disturbs
+  // less (each process is charged only the time it ran).
   std::vector<double> ratios;
+  std::vector<double> cpuRatios;
+  long long hostSwaps = 0;
+  long long aloneSwaps = 0;
+  long long hostCpu = 0;
+  long long aloneCpu = 0;
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
   for (long round = 1; round <= rounds; ++round) {
     const long long h0 = swapsSoFar(folder + "/host.swaps");
     const long long a0 = swapsSoFar(folder + "/alone.swaps");
+    const long long hc0 = cpuSoFar(host.process().pid());
+    const long long ac0 = cpuSoFar(alone.process().pid());
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(FRAME_SLOT);
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     const long long h = swapsSoFar(folder + "/host.swaps") - h0;
     const long long a = swapsSoFar(folder + "/alone.swaps") - a0;
-    if (h <= 0 || a <= 0) {
+    const long long hc = cpuSoFar(host.process().pid()) - hc0;
+    const long long ac = cpuSoFar(alone.process().pid()) - ac0;
+    if (h <= 0 || a <= 0 || hc <= 0 || ac <= 0) {
       std::cout << "frames: no frames counted" << std::endl;
       return 1;
     }
+    hostSwaps += h;
+    aloneSwaps += a;
+    hostCpu += hc;
+    aloneCpu += ac;
     const double hostMs = took * 1000 / static_cast<double>(h);
     const double aloneMs = took * 1000 / static_cast<double>(a);
+    const double hostCpuMs =
+        1000.0 * static_cast<double>(hc) / ticksPerSecond / static_cast<double>(h);
+    const double aloneCpuMs =
+        1000.0 * static_cast<double>(ac) / ticksPerSecond / static_cast<double>(a);
     ratios.push_back(hostMs / aloneMs);
-    std::cout << "round " << round << ": host with 7 joiners " << hostMs
-              << " ms a frame, one machine " << aloneMs << " ms, ratio " << hostMs / aloneMs
+    cpuRatios.push_back(hostCpuMs / aloneCpuMs);
+    std::cout << "round " << round << ": host with 7 joiners " << hostMs << " ms a frame ("
+              << hostCpuMs << " ms of processor), one machine " << aloneMs << " ms (" << aloneCpuMs
+              << "), ratio " << hostMs / aloneMs << " (processor " << hostCpuMs / aloneCpuMs << ")"
               << std::endl;
   }
   if (!host.process().running() || !alone.process().running()) {
@@ -663,9 +702,17 @@ int frames(long rounds) {
     return 1;
   }
   std::sort(ratios.begin(), ratios.end());
+  std::sort(cpuRatios.begin(), cpuRatios.end());
   std::cout << "the host's frame time with 7 joiners against one machine's, median ratio "
             << ratios[ratios.size() / 2] << " (" << ratios.front() << "-" << ratios.back()
-            << ") over " << ratios.size() << " slots of " << FRAME_SLOT.count() << " s"
+            << ") over " << ratios.size() << " slots of " << FRAME_SLOT.count()
+            << " s; all slots: " << static_cast<double>(aloneSwaps) / static_cast<double>(hostSwaps)
+            << "\n"
+            << "the processor time of the host's frame against one machine's, median ratio "
+            << cpuRatios[cpuRatios.size() / 2] << " (" << cpuRatios.front() << "-"
+            << cpuRatios.back() << "); all slots: "
+            << (static_cast<double>(hostCpu) / static_cast<double>(hostSwaps)) /
+                   (static_cast<double>(aloneCpu) / static_cast<double>(aloneSwaps))
             << std::endl;
   return 0;
 }
