@@ -136,7 +136,7 @@ void HostSeats::take(Joiner& j, const NetworkMessage& m, long long steps, Clock:
       return;
     }
     j.number = ++greeted;
-    assign();
+    assign(now);
     return;
   }
   switch (m.kind) {
@@ -246,11 +246,18 @@ void HostSeats::serve(Clock::time_point now, long long steps) {
   const bool someGone =
       std::any_of(joiners.begin(), joiners.end(), [](const Joiner& j) { return j.gone; });
   if (someGone) {
+    // A seat a leaver had before the match began waits its whole time
+    // again for the next joiner.
+    for (const Joiner& j : joiners) {
+      if (j.gone && j.slot >= 0 && !started) {
+        freedAt[static_cast<std::size_t>(j.slot)] = now;
+      }
+    }
     joiners.erase(
         std::remove_if(joiners.begin(), joiners.end(), [](const Joiner& j) { return j.gone; }),
         joiners.end());
     // A seat a leaver had before the match began goes to the next joiner.
-    assign();
+    assign(now);
   }
   if (now - lastSent >= PeerLink::HEARTBEAT) {
     for (Joiner& j : joiners) {
@@ -288,7 +295,7 @@ long long HostSeats::stepLateAgo(Clock::time_point now) {
   return !toldSteps.empty() && toldSteps.front().first <= then ? toldSteps.front().second : 0;
 }
 
-void HostSeats::assign() {
+void HostSeats::assign(Clock::time_point now) {
   if (world == nullptr || started) {
     return;
   }
@@ -305,6 +312,7 @@ void HostSeats::assign() {
       }
     }
     j.seats = j.slot >= 0 ? slots[static_cast<std::size_t>(j.slot)] : 0u;
+    j.told = now;
     tell(j);
   }
 }
@@ -321,6 +329,29 @@ void HostSeats::tell(Joiner& j) {
   j.link->send(facets);
   for (const NetworkMessage& m : history) {
     j.link->send(m);
+  }
+}
+
+void HostSeats::waitForJoiners(Clock::time_point now) {
+  std::uint32_t unfilled = 0;
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    const auto holder = std::find_if(joiners.begin(), joiners.end(), [&](const Joiner& j) {
+      return !j.gone && j.slot == static_cast<int>(slot);
+    });
+    if (holder == joiners.end()) {
+      unfilled |= now - freedAt[slot] > JOIN_WAIT ? slots[slot] : 0u;
+    } else if (!holder->facetsAgree && now - holder->told > START_WAIT) {
+      // It is alive (its link would have gone otherwise) but has not placed
+      // its match in the time a joiner gives its host: its seat goes to the
+      // next joiner.
+      drop(*holder, "did not place the match in " + std::to_string(START_WAIT.count()) + " seconds",
+           GoodbyeReason::Closed, PEER_GONE_STATUS);
+    }
+  }
+  if (unfilled != 0) {
+    endAll("brakkafell: no joiner came for " + seatNames(unfilled) + " in " +
+               std::to_string(JOIN_WAIT.count()) + " seconds",
+           NETWORK_UNAVAILABLE_STATUS, GoodbyeReason::Closed);
   }
 }
 
@@ -358,8 +389,9 @@ void HostSeats::matchBegins(int _prompts, const World& begun) {
   prompts = _prompts;
   ownFacets = facetsChecksum(begun);
   slots = plan.joinerSeats(begun.getNumPlayers(), computer);
-  placed = Clock::now();
-  assign();
+  const Clock::time_point now = Clock::now();
+  freedAt.assign(slots.size(), now);
+  assign(now);
 }
 
 bool HostSeats::tick(World& current, Clock::time_point now, MatchControls& controls) {
@@ -369,11 +401,7 @@ bool HostSeats::tick(World& current, Clock::time_point now, MatchControls& contr
   serve(now, steps);
   if (!started) {
     if (!everySlotReady()) {
-      if (now - placed > JOIN_WAIT) {
-        endAll("brakkafell: no joiner came for " + unfilledSeats() + " in " +
-                   std::to_string(JOIN_WAIT.count()) + " seconds",
-               NETWORK_UNAVAILABLE_STATUS, GoodbyeReason::Closed);
-      }
+      waitForJoiners(now);
       if (!heldSince) {
         heldSince = now;
       }

@@ -62,6 +62,8 @@ class HostSeats : public NetworkSeats {
     // the plan they fill (-1: none).
     std::optional<std::uint32_t> seats;
     int slot = -1;
+    // When it was told them.
+    Clock::time_point told{};
     bool facetsAgree = false;
     // It has sent all its operations before this step: it has come so far.
     long long through = 0;
@@ -78,7 +80,7 @@ class HostSeats : public NetworkSeats {
   void serve(Clock::time_point now, long long steps);
   void accept(Clock::time_point now);
   void take(Joiner& joiner, const NetworkMessage& message, long long steps, Clock::time_point now);
-  void assign();
+  void assign(Clock::time_point now);
   void tell(Joiner& joiner);
   // The joiner is refused or gone: one line; dropped, or the match ended
   // when it plays a seat of a match under way.
@@ -95,6 +97,10 @@ class HostSeats : public NetworkSeats {
   long long stepLateAgo(Clock::time_point now);
   void compareTurn(Joiner& joiner, long long turn);
   bool everySlotReady() const;
+  // Before the first step: ends the match when a seat has had no joiner for
+  // JOIN_WAIT, and drops a joiner told its seats START_WAIT ago that has not
+  // placed its match (a joiner that came is not cut off by JOIN_WAIT).
+  void waitForJoiners(Clock::time_point now);
   std::string who(const Joiner& joiner) const;
   std::string unfilledSeats() const;
 
@@ -109,7 +115,9 @@ class HostSeats : public NetworkSeats {
   // The plan's seats for each joiner the match waits for.
   std::vector<std::uint32_t> slots;
   bool started = false;
-  Clock::time_point placed{};
+  // Since when each slot has had no joiner: the placement, or the leaving
+  // of the last joiner told it.
+  std::vector<Clock::time_point> freedAt;
   // Operations performed before the first step, for joiners told later.
   std::vector<NetworkMessage> history;
   // The time of this tick (keys between ticks take the last one's).

@@ -184,7 +184,6 @@ void JoinerSeats::take(const NetworkMessage& m, long long steps) {
       compareFacets();
       break;
     case NetworkLine::Goodbye:
-      hostFinished = true;
       if (m.reason == GoodbyeReason::Desync) {
         end("brakkafell: " + host + " found the match differs at a turn", DESYNC_STATUS,
             GoodbyeReason::Desync);
@@ -200,6 +199,13 @@ void JoinerSeats::take(const NetworkMessage& m, long long steps) {
       if (m.reason == GoodbyeReason::Misbehaved) {
         end("brakkafell: " + host + " refused what this machine sent", NETWORK_PROTOCOL_STATUS,
             GoodbyeReason::Closed);
+      }
+      if (!seats) {
+        // Before the match no game over excuses the host's leaving: nothing
+        // is left to wait for.
+        endWith("brakkafell: " + host + " has gone before the match: it said " +
+                    std::string(NetworkFormat::goodbyeName(m.reason)),
+                PEER_GONE_STATUS);
       }
       break;
     case NetworkLine::Hello:
@@ -237,7 +243,7 @@ bool JoinerSeats::beforeMatch(Clock::time_point now) {
     return true;
   }
   sayHowFar(now, 0);
-  if (!up && !hostFinished) {
+  if (!up) {
     endWith("brakkafell: the host " + link->name() + " has gone before the match: " + link->why(),
             PEER_GONE_STATUS);
   }

@@ -77,7 +77,6 @@ class JoinerSeats : public NetworkSeats {
   bool unpumped = false;
   // Messages read outside a tick, taken at the next.
   std::vector<NetworkMessage> inbox;
-  bool hostFinished = false;
   Clock::time_point lastSent{};
   // Since when the match (or its start) waits for the host.
   std::optional<Clock::time_point> waitingSince;

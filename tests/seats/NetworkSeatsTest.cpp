@@ -170,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "refused this machine: its terrain's facets differ\n"},
                     HostMisdeed{
                         "Gone", "", PEER_GONE_STATUS,
-                        "brakkafell: the host 127.0.0.1:[0-9]+ has gone before the match: "}),
+                        "brakkafell: the host 127.0.0.1:[0-9]+ has gone before the match: "},
+                    // As the host says when no joiner came for a seat in
+                    // time: its link still up, the joiner must not wait on.
+                    HostMisdeed{"SaysItCloses", "bye closed\n", PEER_GONE_STATUS,
+                                "brakkafell: the host 127.0.0.1:[0-9]+ has gone before the "
+                                "match: it said closed\n"}),
     [](const testing::TestParamInfo<HostMisdeed>& m) { return std::string(m.param.name); });
 
 // The host's side while its prompt waits: joiners of another game refused
@@ -402,7 +407,8 @@ TEST(JoinerSeats, StepsOnlyAsFarAsTheHostSaid) {
 }
 
 // A joiner of the test's own, greeted by the host and told its seat (Green),
-// agreeing on the facets.
+// agreeing on the facets (or, when it does not `agree`, saying nothing of
+// them yet).
 struct HostWithJoiner {
   test::HeadlessGL gl;
   test::CueRecorder cues;
@@ -412,7 +418,8 @@ struct HostWithJoiner {
   std::unique_ptr<World> world;
   std::unique_ptr<Shell> shell;
 
-  explicit HostWithJoiner(int players = 2, const SeatPlan& plan = SeatPlan{}) : hosting(plan) {
+  explicit HostWithJoiner(int players = 2, const SeatPlan& plan = SeatPlan{}, bool agree = true)
+      : hosting(plan) {
     EXPECT_TRUE(gl.ok()) << gl.error();
     joiner = hosting.joiner();
     NetworkMessage hello = read("hello 1 x 1\n");
@@ -434,6 +441,9 @@ struct HostWithJoiner {
       return std::any_of(came.begin(), came.end(),
                          [](const NetworkMessage& m) { return m.kind == NetworkLine::Facets; });
     });
+    if (!agree) {
+      return;
+    }
     NetworkMessage facets;
     facets.kind = NetworkLine::Facets;
     facets.facets = facetsChecksum(*world);
@@ -569,6 +579,80 @@ TEST(HostSeats, DropsAnAimForASeatWhoseTurnHasPassed) {
   }
   EXPECT_EQ(performed, (std::vector<MatchOperation>{MatchOperation::Fire, MatchOperation::Fire,
                                                     MatchOperation::DownPhi}));
+}
+
+// Before the first step the host waits for its joiners. Its clock is moved
+// on past the waits; the joiner's link is kept alive by a word from it
+// just before each of the host's ticks, as its heartbeat would.
+struct WaitingHost {
+  HostWithJoiner match{2, SeatPlan{}, false};
+
+  WaitingHost() {
+    // Its lines on standard error, where a death test reads them.
+    match.hosting.host->sayThrough([](const std::string& line) { std::cerr << line << std::endl; });
+  }
+  // The host's ticks `after` (from now) on its clock.
+  void ticksAt(Clock::duration after) {
+    if (match.joiner->up()) {
+      match.joiner->send(read("through 0\n"));
+      match.joiner->flush(std::chrono::seconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (int i = 0; i < 5; ++i) {
+      match.shell->tick(Clock::now() + after);
+      match.joiner->pump(match.came, Clock::now());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+};
+
+// A joiner told its seat and alive but slow to place its match (a loaded
+// machine) is not cut off when JOIN_WAIT runs out; its seat, freed when it
+// is refused for its facets, waits JOIN_WAIT again for the next joiner.
+void waitsForASlowJoinerThenAFreshWhileForTheNext() {
+  WaitingHost host;
+  host.ticksAt(NetworkSeats::JOIN_WAIT + std::chrono::seconds(10));
+  std::cerr << "waited for the slow joiner" << std::endl;
+  NetworkMessage facets;
+  facets.kind = NetworkLine::Facets;
+  facets.facets = facetsChecksum(*host.match.world) ^ 1;
+  host.match.joiner->send(facets);
+  host.ticksAt(NetworkSeats::JOIN_WAIT + std::chrono::seconds(10));
+  host.ticksAt(NetworkSeats::JOIN_WAIT + std::chrono::seconds(80));
+  std::cerr << "waited for the next joiner" << std::endl;
+  host.ticksAt(2 * NetworkSeats::JOIN_WAIT + std::chrono::seconds(40));
+}
+
+TEST(HostSeats, WaitsForASlowJoinerThenAFreshWhileForTheNext) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(waitsForASlowJoinerThenAFreshWhileForTheNext(),
+              testing::ExitedWithCode(NETWORK_UNAVAILABLE_STATUS),
+              "^waited for the slow joiner\n"
+              "brakkafell: the joiner [^\n]* \\(Green\\) cannot play with this machine: the "
+              "terrain's facets differ [^\n]*\n"
+              "waited for the next joiner\n"
+              "brakkafell: no joiner came for Green in 120 seconds\n$");
+}
+
+// A joiner told its seat that has not placed its match in the time a
+// joiner gives its host is dropped in a line of its own; its seat waits
+// JOIN_WAIT again.
+void dropsAJoinerTooSlowThenWaitsForTheNext() {
+  WaitingHost host;
+  host.ticksAt(NetworkSeats::START_WAIT + std::chrono::seconds(10));
+  host.ticksAt(NetworkSeats::START_WAIT + std::chrono::seconds(80));
+  std::cerr << "waited for the next joiner" << std::endl;
+  host.ticksAt(NetworkSeats::START_WAIT + NetworkSeats::JOIN_WAIT + std::chrono::seconds(40));
+}
+
+TEST(HostSeats, DropsAJoinerTooSlowThenWaitsForTheNext) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(dropsAJoinerTooSlowThenWaitsForTheNext(),
+              testing::ExitedWithCode(NETWORK_UNAVAILABLE_STATUS),
+              "^brakkafell: the joiner [^\n]* \\(Green\\) did not place the match in 600 "
+              "seconds\n"
+              "waited for the next joiner\n"
+              "brakkafell: no joiner came for Green in 120 seconds\n$");
 }
 
 }  // namespace
