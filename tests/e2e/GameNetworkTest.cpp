@@ -72,6 +72,19 @@ class WireJoiner {
       }
     }
   }
+  // Whether the host said, within a minute a line, that it took its first
+  // step (`through` past 0, or an operation after it).
+  bool pastFirstStep() {
+    for (std::string line = lineStarting(""); !line.empty(); line = lineStarting("")) {
+      long long step = 0;
+      if ((std::sscanf(line.c_str(), "through %lld", &step) == 1 ||
+           std::sscanf(line.c_str(), "op %lld", &step) == 1) &&
+          step > 0) {
+        return true;
+      }
+    }
+    return false;
+  }
 
  private:
   int fd;
@@ -262,7 +275,7 @@ TEST_P(Misbehaving, TheHostRefusesItInOneLine) {
   wire.send(wire.lineStarting("facets "));
   // Once the match is under way (before, a seat a joiner leaves waits for
   // the next).
-  ASSERT_EQ(wire.lineStarting("through 1\n"), "through 1\n") << host.out();
+  ASSERT_TRUE(wire.pastFirstStep()) << host.out();
   wire.send(misdeed.sent);
   EXPECT_EQ(host.waitExit(seconds(300)), misdeed.hostStatus) << host.out();
   const std::string out = host.out();
