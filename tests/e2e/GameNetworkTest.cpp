@@ -105,11 +105,13 @@ TEST(NetworkMatch, AComputerMatchPlaysToGameOverAlikeOnHostAndJoiner) {
   std::remove(hostFile.c_str());
   std::remove(joinerFile.c_str());
   Game host(withArguments({"--host", port, "--computer", "red,green", "--record", hostFile}));
+  // Started once the host listens and serves its joiners (its prompt waits),
+  // however long a busy machine makes its start.
+  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out();
   Game joiner(withArguments({"--join", "127.0.0.1:" + port, "--record", joinerFile}));
   // The joiner only watches: greeted after the match began it would be turned
   // away, so the prompt is answered once it has been greeted.
   ASSERT_TRUE(joiner.waitForOutput(controlsScreen())) << host.out() << joiner.out();
-  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << joiner.out();
   host.answer("2\n");
   const std::optional<int> hostStatus = host.waitExit(seconds(480));
   const std::optional<int> joinerStatus = joiner.waitExit(seconds(120));
@@ -198,11 +200,11 @@ TEST_P(JoinerKilled, TheHostSaysSoInOneLine) {
   const Leaving& leaving = GetParam();
   const std::string port = std::to_string(freePort());
   Game host(withArguments({"--host", port, "--computer", leaving.hostComputer}));
+  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out();
   std::vector<std::string> arguments = {"--join", "127.0.0.1:" + port};
   arguments.insert(arguments.end(), leaving.joinerArguments.begin(), leaving.joinerArguments.end());
   Game joiner(withArguments(arguments));
   ASSERT_TRUE(joiner.waitForOutput(controlsScreen())) << host.out() << joiner.out();
-  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out();
   host.answer("2\n");
   // Killed once the match is under way (before it is, its seat waits for
   // the next joiner).
