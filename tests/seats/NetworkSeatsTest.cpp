@@ -623,17 +623,6 @@ void waitsForASlowJoinerThenAFreshWhileForTheNext() {
   host.ticksAt(2 * NetworkSeats::JOIN_WAIT + std::chrono::seconds(40));
 }
 
-TEST(HostSeats, WaitsForASlowJoinerThenAFreshWhileForTheNext) {
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT(waitsForASlowJoinerThenAFreshWhileForTheNext(),
-              testing::ExitedWithCode(NETWORK_UNAVAILABLE_STATUS),
-              "^waited for the slow joiner\n"
-              "brakkafell: the joiner [^\n]* \\(Green\\) cannot play with this machine: the "
-              "terrain's facets differ [^\n]*\n"
-              "waited for the next joiner\n"
-              "brakkafell: no joiner came for Green in 120 seconds\n$");
-}
-
 // A joiner told its seat that has not placed its match in the time a
 // joiner gives its host is dropped in a line of its own; its seat waits
 // JOIN_WAIT again.
@@ -645,15 +634,42 @@ void dropsAJoinerTooSlowThenWaitsForTheNext() {
   host.ticksAt(NetworkSeats::START_WAIT + NetworkSeats::JOIN_WAIT + std::chrono::seconds(40));
 }
 
-TEST(HostSeats, DropsAJoinerTooSlowThenWaitsForTheNext) {
-  testing::FLAGS_gtest_death_test_style = "threadsafe";
-  EXPECT_EXIT(dropsAJoinerTooSlowThenWaitsForTheNext(),
-              testing::ExitedWithCode(NETWORK_UNAVAILABLE_STATUS),
-              "^brakkafell: the joiner [^\n]* \\(Green\\) did not place the match in 600 "
-              "seconds\n"
-              "waited for the next joiner\n"
-              "brakkafell: no joiner came for Green in 120 seconds\n$");
+// Each wait's scenario and what the host says through it, markers of the
+// scenario's between its lines; it ends with status 69.
+struct HostWait {
+  const char* name;
+  void (*scenario)();
+  const char* says;
+};
+
+void PrintTo(const HostWait& wait, std::ostream* out) {
+  *out << wait.name;
 }
+
+class HostWaits : public testing::TestWithParam<HostWait> {};
+
+TEST_P(HostWaits, ForEachSeatOnItsOwnBound) {
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(GetParam().scenario(), testing::ExitedWithCode(NETWORK_UNAVAILABLE_STATUS),
+              GetParam().says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeforeTheMatch, HostWaits,
+    testing::Values(
+        HostWait{"ForASlowJoinerThenAFreshWhileForTheNext",
+                 waitsForASlowJoinerThenAFreshWhileForTheNext,
+                 "^waited for the slow joiner\n"
+                 "brakkafell: the joiner [^\n]* \\(Green\\) cannot play with this machine: the "
+                 "terrain's facets differ [^\n]*\n"
+                 "waited for the next joiner\n"
+                 "brakkafell: no joiner came for Green in 120 seconds\n$"},
+        HostWait{"DropsAJoinerTooSlowThenWaitsForTheNext", dropsAJoinerTooSlowThenWaitsForTheNext,
+                 "^brakkafell: the joiner [^\n]* \\(Green\\) did not place the match in 600 "
+                 "seconds\n"
+                 "waited for the next joiner\n"
+                 "brakkafell: no joiner came for Green in 120 seconds\n$"}),
+    [](const testing::TestParamInfo<HostWait>& wait) { return std::string(wait.param.name); });
 
 }  // namespace
 }  // namespace brakkafell
