@@ -6,8 +6,10 @@
 # presses the key the given number of times (10 by default) in each way; then
 # the bytes; then the host's frame time with seven joiners watching against
 # one machine's, over as many slots of 2 s. One part alone: keys, bytes or
-# frames after the number. Needs root (the namespaces).
-# Usage: bash tools/network-measure.sh [presses [keys|bytes|frames]]
+# frames after the number; after that, the game the frames are counted on
+# (build/release/brakkafell, say) instead of the sanitizer build's. Needs root
+# (the namespaces).
+# Usage: bash tools/network-measure.sh [presses [keys|bytes|frames [GAME]]]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/tools/lib/packages.sh"

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <asio.hpp>
 #include <cstdlib>
@@ -313,12 +314,25 @@ std::unique_ptr<PeerListener> PeerListener::listen(int port, std::string& why) {
 }
 
 std::unique_ptr<PeerLink> PeerListener::accept(PeerLink::Clock::time_point now) {
-  auto wire = std::make_unique<PeerLink::Wire>();
+  // Taken on the listener's own loop first: a link's loop is made only for
+  // a joiner that came, not at every tick nobody does.
+  tcp::socket joiner(acceptor->events);
   tcp::endpoint from;
   asio::error_code error;
   // Non-blocking: nobody waiting is would_block, and nothing is taken.
-  acceptor->acceptor.accept(wire->socket, from, error);
+  acceptor->acceptor.accept(joiner, from, error);
   if (error) {
+    return nullptr;
+  }
+  auto wire = std::make_unique<PeerLink::Wire>();
+  const tcp protocol = from.protocol();
+  const int fd = joiner.release(error);
+  if (error) {
+    return nullptr;
+  }
+  wire->socket.assign(protocol, fd, error);
+  if (error) {
+    ::close(fd);
     return nullptr;
   }
   return std::make_unique<PeerLink>(std::move(wire), endpointName(from), now);

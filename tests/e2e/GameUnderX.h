@@ -56,6 +56,7 @@ class Child {
   void kill();
   // Sends the signal to the program alone.
   void signal(int number);
+  pid_t pid() const { return pid_; }
 
  private:
   void collect(int fd, std::string& into);

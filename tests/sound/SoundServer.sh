@@ -45,15 +45,25 @@ readGroup() {
 }
 
 stop() {
-  local status=${1:-0} round
+  # A child that bash forked for a pipeline's command, caught by the signal
+  # before it could start that command, still carries this trap: it must not
+  # wait for the group it belongs to. The script itself stops everything.
+  if [ "$BASHPID" != "$$" ]; then
+    trap - EXIT
+    exit 1
+  fi
+  local status=${1:-0} deadline
   trap '' TERM INT HUP
   trap - EXIT
   readGroup
   if [ ${#group[@]} -gt 0 ]; then
     kill -TERM "${group[@]}" 2>/dev/null
-    for ((round = 0; round < grace * 20; ++round)); do
+    # By the clock: a look through /proc takes a good part of a second when
+    # every core is busy, so counted rounds would stretch the grace.
+    deadline=$((${EPOCHREALTIME/./} + grace * 1000000))
+    while :; do
       readGroup
-      [ ${#group[@]} -eq 0 ] && break
+      [ ${#group[@]} -eq 0 ] || [ "${EPOCHREALTIME/./}" -ge "$deadline" ] && break
       nap 0.05
     done
     if [ ${#group[@]} -gt 0 ]; then

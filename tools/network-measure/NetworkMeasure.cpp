@@ -1,17 +1,22 @@
 // Measures play across machines, with the sanitizer build's game the tests
 // run, each game under an X server of its own. Run by tools/network-measure.sh.
 //
-// The delay of a key: Red is the host's computer, Green a person at the
-// joiner. On Green's turn the joiner's window gets the aim key, and the time
-// runs from just before the key is sent until the host's record file has the
-// operation: the host has performed it, and its window draws the barrel
-// moved in the frame that follows. The same key on a match of one machine
-// gives the part that is not the network's (the key's way through the X
-// server and the game's tick). Three ways, pressed in turn: one machine, two
-// over loopback, two in network namespaces 200 +- 50 ms apart each way.
+// The delay of a key: Red is the host's computer, Green a person at one
+// joiner, Blue a person at another (who presses nothing). On Green's turn the
+// pressing joiner's window gets the aim key, and the time runs from just
+// before the key is sent until each machine's record file has the operation:
+// that machine has performed it, and its window draws the barrel moved in
+// the frame that follows. The host performs it first, the other joiner when
+// the host's word of it comes, the pressing joiner too (its own key comes
+// back from the host). The same key on a match of one machine gives the part
+// that is not the network's (the key's way through the X server and the
+// game's tick). Four ways, pressed in turn: one machine; three over
+// loopback; three in network namespaces with both joiners 200 +- 50 ms from
+// the host each way; and so with the other joiner beside the host.
 //
-// The bytes: a computer match between two machines over loopback through a
-// relay that counts what passes each way, against the host's recording.
+// The bytes: computer matches of two and of three machines over loopback,
+// each joiner through a relay that counts what passes each way and the
+// longest silence each way, against the host's recording.
 //
 // The frames: the host's frame time with seven joiners watching against the
 // same match on one machine, side by side.
@@ -126,103 +131,172 @@ class RecordWatch {
   std::thread thread_;
 };
 
-// One way of playing: the game whose key is pressed and the host that
-// records (the same game when one machine plays).
+// One way of playing: the game whose key is pressed, the host, and the
+// other joiner; each machine records, and the time the operation reaches
+// each record is watched (one machine: the host alone).
 struct Setup {
   std::string name;
   std::unique_ptr<NetworkNamespaces> net;
   std::unique_ptr<Game> host;
   std::unique_ptr<Game> joiner;
-  std::unique_ptr<RecordWatch> watch;
-  std::vector<long> delays;
+  std::unique_ptr<Game> other;
+  struct Watched {
+    std::string machine;
+    std::unique_ptr<RecordWatch> watch;
+    std::vector<long> delays;
+  };
+  std::vector<Watched> watched;
+  // The record files: the host's, then (across machines) the other
+  // joiner's and the pressing joiner's.
+  std::vector<std::string> records;
 
   Game& presser() { return joiner ? *joiner : *host; }
 };
 
-// Starts the setup and brings it to Green's turn with the window focused;
-// false (said) when it does not get there.
-bool ready(Setup& s, const std::string& record) {
+// A joiner of the setup, started once the one before it has been greeted,
+// so that the host gives the seats in this order: Green, then Blue.
+bool join(Setup& s, std::unique_ptr<Game>& slot, Game::Options options) {
+  slot = std::make_unique<Game>(std::move(options));
+  if (!slot->waitForOutput(brakkafell::e2e::controlsScreen())) {
+    std::cout << s.name << ": a joiner was not greeted: " << slot->out() << s.host->out()
+              << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// Brings the setup to Green's turn on every machine, the presser's window
+// focused; false (said) when it does not get there.
+bool ready(Setup& s) {
   if (!s.host->waitForOutput(brakkafell::e2e::PROMPT)) {
     std::cout << s.name << ": no prompt: " << s.host->out() << s.host->err() << std::endl;
     return false;
   }
-  s.host->answer("2\n");
-  if (!s.presser().waitForOutput("Green's turn.\n", 0, seconds(120)) ||
-      !s.presser().waitForWindow() || !s.presser().waitForFocus()) {
-    std::cout << s.name << ": Green's turn did not come: " << s.presser().out() << std::endl;
+  s.host->answer(s.joiner ? "3\n" : "2\n");
+  for (Game* game : {s.host.get(), s.joiner.get(), s.other.get()}) {
+    if (game != nullptr && !game->waitForOutput("Green's turn.\n", 0, seconds(120))) {
+      std::cout << s.name << ": Green's turn did not come: " << game->out() << std::endl;
+      return false;
+    }
+  }
+  if (!s.presser().waitForWindow() || !s.presser().waitForFocus()) {
+    std::cout << s.name << ": the window did not come: " << s.presser().out() << std::endl;
     return false;
   }
-  s.watch = std::make_unique<RecordWatch>(record);
+  const std::vector<std::string> machines =
+      s.joiner ? std::vector<std::string>{"host", "other joiner", "pressing joiner"}
+               : std::vector<std::string>{"host"};
+  for (std::size_t i = 0; i < machines.size(); ++i) {
+    s.watched.push_back({machines[i], std::make_unique<RecordWatch>(s.records[i]), {}});
+  }
   return true;
 }
 
-std::optional<long> press(Setup& s) {
-  const std::size_t index = s.watch->operations();
+// Presses the key once; false when some machine did not perform it.
+bool press(Setup& s, std::string& said) {
+  std::vector<std::size_t> index;
+  for (const Setup::Watched& w : s.watched) {
+    index.push_back(w.watch->operations());
+  }
   const Clock::time_point sent = Clock::now();
   s.presser().keys({"6"});
-  const std::optional<Clock::time_point> came = s.watch->operation(index, seconds(10));
-  if (!came) {
-    return std::nullopt;
+  bool all = true;
+  for (std::size_t i = 0; i < s.watched.size(); ++i) {
+    const std::optional<Clock::time_point> came =
+        s.watched[i].watch->operation(index[i], seconds(10));
+    if (!came) {
+      all = false;
+      said += " -";
+      continue;
+    }
+    const long delay = std::chrono::duration_cast<milliseconds>(*came - sent).count();
+    s.watched[i].delays.push_back(delay);
+    said += " " + std::to_string(delay);
   }
-  return std::chrono::duration_cast<milliseconds>(*came - sent).count();
+  return all;
+}
+// Three machines, the host's computer Red, the pressing joiner's keyboard
+// Green, the other joiner's keyboard Blue (never pressed); the pressing
+// joiner on the far side of `net` from the host, the other there too or
+// beside the host (over loopback); all over loopback without `net`.
+bool acrossMachines(Setup& s, const std::string& folder, const std::string& tag,
+                    bool otherBesideHost) {
+  const int side = s.net ? 1 : 0;
+  const std::string port = s.net ? "47615" : std::to_string(freePort());
+  const std::string address = s.net ? s.net->address(0) : "127.0.0.1:" + port;
+  const int otherSide = otherBesideHost ? 0 : side;
+  const std::string otherAddress = otherBesideHost ? "127.0.0.1:" + port : address;
+  s.records = {folder + "/" + tag + "-host.match", folder + "/" + tag + "-other.match",
+               folder + "/" + tag + "-joiner.match"};
+  const std::vector<std::string> hosting = {"--host", port,       "--computer",
+                                            "red",    "--record", s.records[0]};
+  const auto at = [&](int machineSide, std::vector<std::string> arguments) {
+    return s.net ? s.net->game(machineSide, std::move(arguments))
+                 : withArguments(std::move(arguments));
+  };
+  s.host = std::make_unique<Game>(at(0, hosting));
+  if (!s.host->waitForOutput(brakkafell::e2e::PROMPT)) {
+    std::cout << s.name << ": no prompt: " << s.host->out() << s.host->err() << std::endl;
+    return false;
+  }
+  return join(s, s.joiner, at(side, {"--join", address, "--record", s.records[2]})) &&
+         join(s, s.other, at(otherSide, {"--join", otherAddress, "--record", s.records[1]})) &&
+         ready(s);
 }
 
 int keyDelays(long presses) {
   const std::string folder = runFolder();
-  // Each started only when the one before is ready: a host answers its
-  // prompt at once, as its joiner waits for the match no longer than the
-  // link's silence.
-  std::vector<Setup> setups(3);
+  std::vector<Setup> setups(4);
   setups[0].name = "one machine";
+  setups[0].records = {folder + "/local.match"};
   setups[0].host = std::make_unique<Game>(
-      withArguments({"--computer", "red", "--record", folder + "/local.match"}));
-  if (!ready(setups[0], folder + "/local.match")) {
+      withArguments({"--computer", "red", "--record", setups[0].records[0]}));
+  if (!ready(setups[0])) {
     return 1;
   }
-  const std::string port = std::to_string(freePort());
   setups[1].name = "loopback";
-  setups[1].host = std::make_unique<Game>(
-      withArguments({"--host", port, "--computer", "red", "--record", folder + "/loopback.match"}));
-  setups[1].joiner = std::make_unique<Game>(withArguments({"--join", "127.0.0.1:" + port}));
-  if (!ready(setups[1], folder + "/loopback.match")) {
+  if (!acrossMachines(setups[1], folder, "loopback", false)) {
     return 1;
   }
-  setups[2].name = "200 +- 50 ms";
-  setups[2].net = std::make_unique<NetworkNamespaces>(NetworkNamespaces::Link{200, 50, 0});
-  if (!setups[2].net->ok()) {
-    std::cout << "no network namespaces: " << setups[2].net->problem() << std::endl;
-    return 1;
+  // Both joiners far from the host; then the other joiner beside it.
+  const char* const far[] = {"200 +- 50 ms", "200 +- 50 ms, the other beside the host"};
+  for (int i = 0; i < 2; ++i) {
+    Setup& s = setups[static_cast<std::size_t>(2 + i)];
+    s.name = far[i];
+    s.net = std::make_unique<NetworkNamespaces>(NetworkNamespaces::Link{200, 50, 0});
+    if (!s.net->ok()) {
+      std::cout << "no network namespaces: " << s.net->problem() << std::endl;
+      return 1;
+    }
+    if (!acrossMachines(s, folder, i == 0 ? "far" : "near", i == 1)) {
+      return 1;
+    }
   }
-  setups[2].host = std::make_unique<Game>(setups[2].net->game(
-      0, {"--host", "47615", "--computer", "red", "--record", folder + "/far.match"}));
-  setups[2].joiner =
-      std::make_unique<Game>(setups[2].net->game(1, {"--join", setups[2].net->address(0)}));
-  if (!ready(setups[2], folder + "/far.match")) {
-    return 1;
-  }
+  std::cout << "each press: the milliseconds to the operation's performing on the host, the "
+               "other joiner and the pressing joiner"
+            << std::endl;
   int failed = 0;
   for (long round = 1; round <= presses; ++round) {
     std::cout << "press " << round << ":";
     for (Setup& s : setups) {
-      const std::optional<long> delay = press(s);
-      if (delay) {
-        s.delays.push_back(*delay);
-      } else {
-        ++failed;
-      }
-      std::cout << "  " << s.name << " " << (delay ? std::to_string(*delay) : "-") << " ms";
+      std::string said;
+      failed += press(s, said) ? 0 : 1;
+      std::cout << "  " << s.name << said;
       std::this_thread::sleep_for(milliseconds(100));
     }
     std::cout << std::endl;
   }
-  std::cout << "key on the joiner to the operation performed on the host, median "
-               "(lowest-highest):\n";
+  const double alone = brakkafell::tools::median(setups[0].watched[0].delays);
+  std::cout << "key on the joiner to the operation performed, median (lowest-highest), and "
+               "the median less one machine's:\n";
   for (const Setup& s : setups) {
-    std::cout << "  " << s.name << ": " << brakkafell::tools::medianSummary(s.delays) << ", "
-              << brakkafell::tools::median(s.delays) - brakkafell::tools::median(setups[0].delays)
-              << " ms more than one machine\n";
+    for (const Setup::Watched& w : s.watched) {
+      std::cout << "  " << s.name << ", " << w.machine << ": "
+                << brakkafell::tools::medianSummary(w.delays) << ", "
+                << brakkafell::tools::median(w.delays) - alone << " ms more\n";
+    }
   }
-  std::cout << failed << " presses were not seen." << std::endl;
+  std::cout << failed << " presses were not seen everywhere." << std::endl;
   return failed == 0 ? 0 : 1;
 }
 
@@ -251,6 +325,11 @@ class Relay {
   long long up() const { return up_; }
   long long down() const { return down_; }
   long long turns() const { return turns_; }
+  // The longest time without a byte each way, in milliseconds, from the
+  // first byte that way to the last: how near the link came to the
+  // silence that takes a peer for gone.
+  long long longestGapUp() const { return gapUp_; }
+  long long longestGapDown() const { return gapDown_; }
 
  private:
   void relay() {
@@ -276,6 +355,8 @@ class Relay {
     }
     bool lineStart = true;
     std::string head;
+    std::optional<Clock::time_point> lastUp;
+    std::optional<Clock::time_point> lastDown;
     char buffer[4096];
     while (!stop_) {
       pollfd p[2] = {{joiner, POLLIN, 0}, {host, POLLIN, 0}};
@@ -297,6 +378,14 @@ class Relay {
           over = true;
         }
         (i == 0 ? up_ : down_) += n;
+        const Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point>& last = i == 0 ? lastUp : lastDown;
+        if (last) {
+          std::atomic<long long>& gap = i == 0 ? gapUp_ : gapDown_;
+          gap = std::max<long long>(gap,
+                                    std::chrono::duration_cast<milliseconds>(now - *last).count());
+        }
+        last = now;
         if (i == 1) {
           for (ssize_t k = 0; k < n; ++k) {
             if (lineStart) {
@@ -326,25 +415,46 @@ class Relay {
   std::atomic<long long> up_{0};
   std::atomic<long long> down_{0};
   std::atomic<long long> turns_{0};
+  std::atomic<long long> gapUp_{0};
+  std::atomic<long long> gapDown_{0};
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
-int bytes() {
+// A computer match between `machines` machines over loopback, each joiner
+// through a relay of its own: the host's computer plays Red, each joiner's
+// own computer the next seat. What passes each way against the host's
+// recording.
+int bytes(int machines) {
   const std::string folder = runFolder();
   const int port = freePort();
-  Relay relay(port);
+  std::vector<std::unique_ptr<Relay>> relays;
+  for (int i = 1; i < machines; ++i) {
+    relays.push_back(std::make_unique<Relay>(port));
+  }
   const std::string record = folder + "/bytes.match";
-  Game host(withArguments(
-      {"--host", std::to_string(port), "--computer", "red,green", "--record", record}));
-  Game joiner(withArguments({"--join", "127.0.0.1:" + std::to_string(relay.port())}));
+  Game host(
+      withArguments({"--host", std::to_string(port), "--computer", "red", "--record", record}));
   if (!host.waitForOutput(brakkafell::e2e::PROMPT)) {
-    std::cout << "bytes: no prompt: " << host.out() << host.err() << joiner.out() << std::endl;
+    std::cout << "bytes: no prompt: " << host.out() << host.err() << std::endl;
     return 1;
   }
-  host.answer("2\n");
-  const std::optional<int> status = host.waitExit(seconds(600));
-  joiner.waitExit(seconds(60));
+  std::vector<std::unique_ptr<Game>> joiners;
+  const char* const seats[] = {"green", "blue", "pink", "purple", "cyan", "yellow", "orange"};
+  for (std::size_t i = 0; i < relays.size(); ++i) {
+    joiners.push_back(std::make_unique<Game>(withArguments(
+        {"--join", "127.0.0.1:" + std::to_string(relays[i]->port()), "--computer", seats[i]})));
+    // Greeted in this order, so that each gets the seat its computer plays.
+    if (!joiners.back()->waitForOutput(brakkafell::e2e::controlsScreen())) {
+      std::cout << "bytes: a joiner was not greeted: " << joiners.back()->out() << std::endl;
+      return 1;
+    }
+  }
+  host.answer(std::to_string(machines) + "\n");
+  const std::optional<int> status = host.waitExit(seconds(900));
+  for (const std::unique_ptr<Game>& joiner : joiners) {
+    joiner->waitExit(seconds(60));
+  }
   const std::string recording = fileText(record);
   long long turns = 0;
   for (std::size_t at = 0; (at = recording.find("\nturn ", at)) != std::string::npos; ++at) {
@@ -354,14 +464,30 @@ int bytes() {
     std::cout << "bytes: the match did not end as it should: " << host.out() << std::endl;
     return 1;
   }
-  std::cout << "a computer match of two seats over loopback, " << turns << " turns:\n"
-            << "  host to joiner  " << relay.down() << " bytes, " << relay.down() / turns
-            << " a turn (" << relay.turns() << " turn messages)\n"
-            << "  joiner to host  " << relay.up() << " bytes, " << relay.up() / turns << " a turn\n"
-            << "  the recording   " << recording.size() << " bytes, "
+  long long down = 0;
+  long long up = 0;
+  for (const std::unique_ptr<Relay>& relay : relays) {
+    down += relay->down();
+    up += relay->up();
+  }
+  std::cout << "a computer match of " << machines << " machines over loopback, " << turns
+            << " turns:\n";
+  for (std::size_t i = 0; i < relays.size(); ++i) {
+    const Relay& relay = *relays[i];
+    std::cout << "  joiner " << i + 1 << ": host to joiner " << relay.down() << " bytes, "
+              << relay.down() / turns << " a turn (" << relay.turns()
+              << " turn messages); joiner to host " << relay.up() << " bytes, "
+              << relay.up() / turns << " a turn; longest silence host to joiner "
+              << relay.longestGapDown() << " ms, joiner to host " << relay.longestGapUp()
+              << " ms\n";
+  }
+  std::cout << "  all joiners: host to joiners " << down << " bytes, " << down / turns
+            << " a turn; joiners to host " << up << " bytes, " << up / turns << " a turn\n"
+            << "  the recording " << recording.size() << " bytes, "
             << static_cast<long long>(recording.size()) / turns << " a turn\n"
-            << "  host to joiner against the recording: "
-            << static_cast<double>(relay.down()) / static_cast<double>(recording.size())
+            << "  host to each joiner against the recording: "
+            << static_cast<double>(down) / static_cast<double>(relays.size()) /
+                   static_cast<double>(recording.size())
             << std::endl;
   return 0;
 }
@@ -454,6 +580,22 @@ class Watchers {
   std::thread thread_;
 };
 
+// The processor time the process has had so far, user and system, in its
+// clock ticks.
+long long cpuSoFar(pid_t pid) {
+  const std::string stat = fileText("/proc/" + std::to_string(pid) + "/stat");
+  // After the name in parentheses: state, then fields 4 to 13, then utime
+  // and stime.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long long utime = 0;
+  long long stime = 0;
+  for (int i = 3; i <= 13 && fields >> field; ++i) {
+  }
+  fields >> utime >> stime;
+  return utime + stime;
+}
+
 long long swapsSoFar(const std::string& path) {
   std::istringstream text(fileText(path));
   long long swaps = 0;
@@ -462,8 +604,17 @@ long long swapsSoFar(const std::string& path) {
 }
 
 // A game whose buffer swaps are counted into the file, its clock fixed.
+// The game the frames are counted on: the sanitizer build's unless another
+// is named (the optimised one, say, where the network's code is not slowed
+// by the sanitizers as the drawing in the driver is not).
+std::string framesGame;
+
 Game::Options counted(std::vector<std::string> arguments, const std::string& swaps) {
   Game::Options options = withArguments(std::move(arguments));
+  if (!framesGame.empty()) {
+    options.program = framesGame;
+    options.workingDirectory = BRAKKAFELL_ASSETS;
+  }
   options.fixedClock = false;
   options.environment = {
       std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK + ":" + BRAKKAFELL_SWAP_PACING,
@@ -503,24 +654,47 @@ int frames(long rounds) {
     std::cout << "frames: no first frame: " << host.out() << alone.out() << std::endl;
     return 1;
   }
+  // Each slot's ratio of the frame's time, host against one machine; and
+  // of the processor time a frame took, which the machine's load disturbs
+  // less (each process is charged only the time it ran).
   std::vector<double> ratios;
+  std::vector<double> cpuRatios;
+  long long hostSwaps = 0;
+  long long aloneSwaps = 0;
+  long long hostCpu = 0;
+  long long aloneCpu = 0;
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
   for (long round = 1; round <= rounds; ++round) {
     const long long h0 = swapsSoFar(folder + "/host.swaps");
     const long long a0 = swapsSoFar(folder + "/alone.swaps");
+    const long long hc0 = cpuSoFar(host.process().pid());
+    const long long ac0 = cpuSoFar(alone.process().pid());
     const Clock::time_point start = Clock::now();
     std::this_thread::sleep_for(FRAME_SLOT);
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     const long long h = swapsSoFar(folder + "/host.swaps") - h0;
     const long long a = swapsSoFar(folder + "/alone.swaps") - a0;
-    if (h <= 0 || a <= 0) {
+    const long long hc = cpuSoFar(host.process().pid()) - hc0;
+    const long long ac = cpuSoFar(alone.process().pid()) - ac0;
+    if (h <= 0 || a <= 0 || hc <= 0 || ac <= 0) {
       std::cout << "frames: no frames counted" << std::endl;
       return 1;
     }
+    hostSwaps += h;
+    aloneSwaps += a;
+    hostCpu += hc;
+    aloneCpu += ac;
     const double hostMs = took * 1000 / static_cast<double>(h);
     const double aloneMs = took * 1000 / static_cast<double>(a);
+    const double hostCpuMs =
+        1000.0 * static_cast<double>(hc) / ticksPerSecond / static_cast<double>(h);
+    const double aloneCpuMs =
+        1000.0 * static_cast<double>(ac) / ticksPerSecond / static_cast<double>(a);
     ratios.push_back(hostMs / aloneMs);
-    std::cout << "round " << round << ": host with 7 joiners " << hostMs
-              << " ms a frame, one machine " << aloneMs << " ms, ratio " << hostMs / aloneMs
+    cpuRatios.push_back(hostCpuMs / aloneCpuMs);
+    std::cout << "round " << round << ": host with 7 joiners " << hostMs << " ms a frame ("
+              << hostCpuMs << " ms of processor), one machine " << aloneMs << " ms (" << aloneCpuMs
+              << "), ratio " << hostMs / aloneMs << " (processor " << hostCpuMs / aloneCpuMs << ")"
               << std::endl;
   }
   if (!host.process().running() || !alone.process().running()) {
@@ -528,9 +702,17 @@ int frames(long rounds) {
     return 1;
   }
   std::sort(ratios.begin(), ratios.end());
+  std::sort(cpuRatios.begin(), cpuRatios.end());
   std::cout << "the host's frame time with 7 joiners against one machine's, median ratio "
             << ratios[ratios.size() / 2] << " (" << ratios.front() << "-" << ratios.back()
-            << ") over " << ratios.size() << " slots of " << FRAME_SLOT.count() << " s"
+            << ") over " << ratios.size() << " slots of " << FRAME_SLOT.count()
+            << " s; all slots: " << static_cast<double>(aloneSwaps) / static_cast<double>(hostSwaps)
+            << "\n"
+            << "the processor time of the host's frame against one machine's, median ratio "
+            << cpuRatios[cpuRatios.size() / 2] << " (" << cpuRatios.front() << "-"
+            << cpuRatios.back() << "); all slots: "
+            << (static_cast<double>(hostCpu) / static_cast<double>(hostSwaps)) /
+                   (static_cast<double>(aloneCpu) / static_cast<double>(aloneSwaps))
             << std::endl;
   return 0;
 }
@@ -543,12 +725,15 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     char* end = nullptr;
     presses = std::strtol(argv[1], &end, 10);
-    if (argc > 3 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES ||
+    if (argc > 4 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES ||
         (part != "all" && part != "keys" && part != "bytes" && part != "frames")) {
       std::cout << "usage: network-measure.sh [presses, 1 to " << MAX_PRESSES
-                << " [keys|bytes|frames]]" << std::endl;
+                << " [keys|bytes|frames [GAME]]]" << std::endl;
       return 2;
     }
+  }
+  if (argc > 3) {
+    framesGame = argv[3];
   }
   const std::string loadAtStart = brakkafell::tools::loadAverage();
   int failed = 0;
@@ -556,7 +741,8 @@ int main(int argc, char** argv) {
     failed += keyDelays(presses);
   }
   if (part == "all" || part == "bytes") {
-    failed += bytes();
+    failed += bytes(2);
+    failed += bytes(3);
   }
   if (part == "all" || part == "frames") {
     failed += frames(presses);
