@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "LoadAverage.h"
@@ -240,27 +241,39 @@ void printRatio(const char* what, VariantIndex over, VariantIndex under) {
             << "\n";
 }
 
+// The variants' table (cells gives a variant's two columns), then the
+// ratios under their heading.
+template <typename Cells, typename Print>
+void printTables(const char* timeColumn, Cells cells, const char* ratioHeading, Print print) {
+  std::cout << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
+            << timeColumn << "CPU ms per frame (all threads)\n";
+  for (int v = 0; v < VARIANT_COUNT; ++v) {
+    const auto [time, cpu] = cells(v);
+    std::cout << std::setw(NAME_WIDTH) << VARIANTS[v].name << std::setw(COLUMN_WIDTH) << time << cpu
+              << "\n";
+  }
+  std::cout << "\n"
+            << std::setw(NAME_WIDTH) << ratioHeading << std::setw(COLUMN_WIDTH) << "frame time"
+            << "CPU time\n";
+  printRatios(print);
+  std::cout << std::flush;
+}
+
 void report() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   std::cout << "Renderer " << (renderer != nullptr ? renderer : "unknown") << ", "
             << std::thread::hardware_concurrency() << " hardware threads, load average "
             << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end.\n"
             << rounds << " interleaved rounds of " << slotSeconds
-            << " s per variant; median (lowest-highest) over the rounds.\n\n"
-            << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
-            << "frames per second"
-            << "CPU ms per frame (all threads)\n";
-  for (int v = 0; v < VARIANT_COUNT; ++v) {
-    std::cout << std::setw(NAME_WIDTH) << VARIANTS[v].name << std::setw(COLUMN_WIDTH)
-              << spread(perRound([&](const auto& row) { return row[v].fps; }), 1)
-              << spread(perRound([&](const auto& row) { return row[v].cpuMsPerFrame; }), 2) << "\n";
-  }
-  std::cout << "\n"
-            << std::setw(NAME_WIDTH) << "ratio, round by round" << std::setw(COLUMN_WIDTH)
-            << "frame time"
-            << "CPU time\n";
-  printRatios(printRatio);
-  std::cout << std::flush;
+            << " s per variant; median (lowest-highest) over the rounds.\n\n";
+  printTables(
+      "frames per second",
+      [](int v) {
+        return std::make_pair(
+            spread(perRound([&](const auto& row) { return row[v].fps; }), 1),
+            spread(perRound([&](const auto& row) { return row[v].cpuMsPerFrame; }), 2));
+      },
+      "ratio, round by round", printRatio);
 }
 
 // The frame-by-frame part: each frame's time from its start to the next
@@ -304,20 +317,11 @@ void printFrameRatio(const char* what, VariantIndex over, VariantIndex under) {
 void reportFrames() {
   std::cout << "\nFrame by frame: " << rounds * FRAMES_PER_ROUND
             << " frames of each variant, one at a time in a shuffled order, each timed alone;\n"
-            << "median (first quartile-third quartile) over the frames.\n\n"
-            << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
-            << "ms per frame"
-            << "CPU ms per frame (all threads)\n";
-  for (int v = 0; v < VARIANT_COUNT; ++v) {
-    std::cout << std::setw(NAME_WIDTH) << VARIANTS[v].name << std::setw(COLUMN_WIDTH)
-              << quartiles(frameMs[v], 3) << quartiles(frameCpuMs[v], 3) << "\n";
-  }
-  std::cout << "\n"
-            << std::setw(NAME_WIDTH) << "ratio of the medians" << std::setw(COLUMN_WIDTH)
-            << "frame time"
-            << "CPU time\n";
-  printRatios(printFrameRatio);
-  std::cout << std::flush;
+            << "median (first quartile-third quartile) over the frames.\n\n";
+  printTables(
+      "ms per frame",
+      [](int v) { return std::make_pair(quartiles(frameMs[v], 3), quartiles(frameCpuMs[v], 3)); },
+      "ratio of the medians", printFrameRatio);
 }
 
 // One frame of the frame-by-frame part; the first only starts the clock.
