@@ -46,16 +46,21 @@ void Typesetter::prepare(const std::vector<Plate>& plates) const {
   }
 }
 
+std::optional<Box> Typesetter::ink(const TextRun& run) const {
+  const FontFace* f = face(run.bold);
+  if (f == nullptr) {
+    return std::nullopt;
+  }
+  if (const std::optional<FontFace::Ink> quads = f->ink(run.text, run.size, run.x, run.baseline)) {
+    return Box{quads->left, quads->bottom, quads->right, quads->top};
+  }
+  return std::nullopt;
+}
+
 bool Typesetter::inkOnPlate(const Plate& plate) const {
   for (const TextRun& r : plate.runs) {
-    const FontFace* f = face(r.bold);
-    if (f == nullptr) {
-      continue;
-    }
-    if (const std::optional<FontFace::Ink> ink = f->ink(r.text, r.size, r.x, r.baseline)) {
-      if (!Box{ink->left, ink->bottom, ink->right, ink->top}.inside(plate.box)) {
-        return false;
-      }
+    if (const std::optional<Box> box = ink(r); box && !box->inside(plate.box)) {
+      return false;
     }
   }
   for (const auto& swatch : plate.swatches) {

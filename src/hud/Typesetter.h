@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class Typesetter {
   // Whether every letter written on the plate lies on it: then what the
   // plate shows does not depend on what is beneath it.
   bool inkOnPlate(const Plate& plate) const;
+  // The box the line's letters write in (their glyphs' quads together), or
+  // nothing when it writes nowhere.
+  std::optional<Box> ink(const TextRun& run) const;
   // Draws the plates in order, each over the ones before it, in window
   // pixels (the caller has set up the projection).
   void draw(const std::vector<Plate>& plates) const;
