@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Play across machines measured: the delay from a key on the joiner to the
-# host's performing it (one machine, loopback, network namespaces 200 +- 50 ms
-# apart), and the bytes a computer match sends against its recording. Builds
-# the sanitizer tree's game (the one the tests run) and the program, then
-# presses the key the given number of times (10 by default) in each way; then
-# the bytes; then the host's frame time with seven joiners watching against
-# one machine's, over as many slots of 2 s. One part alone: keys, bytes or
-# frames after the number; after that, the game the frames are counted on
-# (build/release/brakkafell, say) instead of the sanitizer build's. Needs root
-# (the namespaces).
+# Play across machines measured: the delay from a key on a joiner to its
+# performing on the host, the other joiner and the pressing joiner (one
+# machine; three over loopback; three in network namespaces, both joiners
+# 200 +- 50 ms from the host, or the other beside it), and the bytes computer
+# matches of two and three machines send against their recording. Builds the
+# sanitizer tree's game (the one the tests run) and the program, then presses
+# the key the given number of times (10 by default) in each way; then the
+# bytes; then the host's frame time and processor time a frame with seven
+# joiners watching against one machine's, over as many slots of 2 s. One part
+# alone: keys, bytes or frames after the number; after that, the game the
+# frames are counted on (build/release/brakkafell, say) instead of the
+# sanitizer build's. Needs root (the namespaces).
 # Usage: bash tools/network-measure.sh [presses [keys|bytes|frames [GAME]]]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -26,7 +26,7 @@ struct GoodbyeName {
 // from and the reader reads by; the fuzzer's dictionary is checked against it.
 struct NetworkFormat {
   // Changes whenever a message changes; machines of two versions do not play.
-  static constexpr int PROTOCOL = 2;
+  static constexpr int PROTOCOL = 3;
   static constexpr int MAX_PROTOCOL = 1000000;
   // The port --host listens on and --join connects to when none is given.
   static constexpr int DEFAULT_PORT = 47615;

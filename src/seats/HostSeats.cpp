@@ -166,7 +166,7 @@ void HostSeats::take(Joiner& j, const NetworkMessage& m, long long steps, Clock:
         return;
       }
       j.lastAskStep = m.step;
-      j.asks.push_back(m.operation);
+      j.asks.emplace_back(seat, m.operation);
       return;
     }
     case NetworkLine::Through:
@@ -218,6 +218,7 @@ void HostSeats::take(Joiner& j, const NetworkMessage& m, long long steps, Clock:
 
 void HostSeats::serve(Clock::time_point now, long long steps) {
   accept(now);
+  unpumped = false;
   for (Joiner& j : joiners) {
     if (j.gone) {
       continue;
@@ -257,8 +258,34 @@ void HostSeats::serve(Clock::time_point now, long long steps) {
         j.link->send(through(steps));
       }
     }
-    lastSent = now;
+    toldThrough(steps, now);
   }
+}
+
+void HostSeats::toldThrough(long long step, Clock::time_point now) {
+  told = std::max(told, step);
+  toldAt = now;
+  lastSent = now;
+  unpumped = true;
+  if (toldSteps.empty() || toldSteps.back().second < step) {
+    toldSteps.emplace_back(now, step);
+  }
+}
+
+void HostSeats::sayThroughWithin(long long upTo, Clock::duration every, Clock::time_point now) {
+  if (upTo <= told || now - toldAt < every) {
+    return;
+  }
+  sendTold(through(upTo));
+  toldThrough(upTo, now);
+}
+
+long long HostSeats::stepLateAgo(Clock::time_point now) {
+  const Clock::time_point then = now - LATE;
+  while (toldSteps.size() >= 2 && toldSteps[1].first <= then) {
+    toldSteps.pop_front();
+  }
+  return !toldSteps.empty() && toldSteps.front().first <= then ? toldSteps.front().second : 0;
 }
 
 void HostSeats::assign() {
@@ -321,6 +348,7 @@ std::string HostSeats::unfilledSeats() const {
 }
 
 bool HostSeats::beforeMatch(Clock::time_point now) {
+  tickTime = now;
   serve(now, 0);
   return true;
 }
@@ -336,8 +364,8 @@ void HostSeats::matchBegins(int _prompts, const World& begun) {
 
 bool HostSeats::tick(World& current, Clock::time_point now, MatchControls& controls) {
   world = &current;
+  tickTime = now;
   const long long steps = controls.stepsTaken();
-  stepsNow = steps;
   serve(now, steps);
   if (!started) {
     if (!everySlotReady()) {
@@ -356,18 +384,24 @@ bool HostSeats::tick(World& current, Clock::time_point now, MatchControls& contr
     heldSince.reset();
   }
   // The joiners' asks, performed now, joiner by joiner in the order they
-  // came; one not the joiner's to give now (not its turn) is dropped as a
-  // key would be.
+  // came; one not the joiner's to give now is dropped as a key would be:
+  // an aim or a shot for a seat whose turn has passed here (the joiner saw
+  // the turn a little later) would otherwise move the next seat's tank.
   for (Joiner& j : joiners) {
     while (!j.asks.empty()) {
-      const MatchOperation operation = j.asks.front();
+      const auto [seat, operation] = j.asks.front();
       j.asks.pop_front();
-      controls.hand(*this, operation);
+      if (!isAimOrFire(operation) || seat == current.getCurrentPlayer()) {
+        controls.hand(*this, operation);
+      }
     }
   }
-  const bool behind = std::any_of(joiners.begin(), joiners.end(), [&](const Joiner& j) {
-    return j.seats && j.through <= steps - AHEAD;
-  });
+  // Steps taken since `through` was last said (the host held, paused or
+  // just came back) are told once it is due.
+  sayThroughWithin(steps, throughEvery(current), now);
+  lateStep = stepLateAgo(now);
+  const bool behind = std::any_of(joiners.begin(), joiners.end(),
+                                  [&](const Joiner& j) { return j.seats && j.through < lateStep; });
   if (behind) {
     if (!heldSince) {
       heldSince = now;
@@ -387,16 +421,21 @@ void HostSeats::operationPerformed(long long step, MatchOperation operation) {
     history.push_back(m);
   }
   sendTold(m);
+  toldThrough(step, tickTime);
 }
 
-void HostSeats::beforeStep(const World& /*current*/, long long step) {
-  // This machine has sent all its operations before the next step.
-  sendTold(through(step + 1));
-  lastSent = Clock::now();
+void HostSeats::beforeStep(const World& current, long long step) {
+  // This machine has sent all its operations before the next step: said
+  // when it is due.
+  sayThroughWithin(step + 1, throughEvery(current), tickTime);
+  if (!unpumped) {
+    return;
+  }
   // Sent at once; what came meanwhile waits for the next tick.
+  unpumped = false;
   for (Joiner& j : joiners) {
     if (!j.gone) {
-      j.link->pump(j.inbox, lastSent);
+      j.link->pump(j.inbox, tickTime);
     }
   }
 }
@@ -412,7 +451,7 @@ void HostSeats::afterStep(const World& current, long long step, int previousPlay
       compareTurn(j, turns);
     }
   }
-  // A joiner is at most AHEAD steps behind, a turn or two: the host keeps
+  // A joiner is at most about LATE behind, a turn or two: the host keeps
   // only the last few of its own.
   while (ownTurns.size() > KEPT_TURNS) {
     ownTurns.erase(ownTurns.begin());
@@ -442,7 +481,7 @@ std::vector<std::string> HostSeats::waitLines(Clock::time_point now) const {
   }
   std::vector<std::string> lines;
   for (const Joiner& j : joiners) {
-    if (j.seats && j.through <= stepsNow - AHEAD) {
+    if (j.seats && j.through < lateStep) {
       lines.push_back(waitLine(who(j), now - *heldSince));
     }
   }

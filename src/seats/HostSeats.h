@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "computer/ComputerSeats.h"
@@ -62,10 +63,11 @@ class HostSeats : public NetworkSeats {
     std::optional<std::uint32_t> seats;
     int slot = -1;
     bool facetsAgree = false;
-    // It has sent all its operations before this step.
+    // It has sent all its operations before this step: it has come so far.
     long long through = 0;
     long long lastAskStep = 0;
-    std::deque<MatchOperation> asks;
+    // What it asked for, with the seat it asked for.
+    std::deque<std::pair<int, MatchOperation>> asks;
     std::vector<NetworkMessage> inbox;
     std::map<long long, std::uint64_t> turns;
     Clock::time_point rateStart{};
@@ -83,6 +85,14 @@ class HostSeats : public NetworkSeats {
   void drop(Joiner& joiner, const std::string& why, GoodbyeReason reason, int status);
   [[noreturn]] void endAll(const std::string& line, int status, GoodbyeReason reason);
   void sendTold(const NetworkMessage& message);
+  // The joiners told every operation before `step` (by `through` or an
+  // operation at that step), at `now`.
+  void toldThrough(long long step, Clock::time_point now);
+  // Says `through upTo` unless it has said as much, or said anything of
+  // the kind less than `every` ago.
+  void sayThroughWithin(long long upTo, Clock::duration every, Clock::time_point now);
+  // Where the host was LATE ago: the last step it had told by then.
+  long long stepLateAgo(Clock::time_point now);
   void compareTurn(Joiner& joiner, long long turn);
   bool everySlotReady() const;
   std::string who(const Joiner& joiner) const;
@@ -102,8 +112,17 @@ class HostSeats : public NetworkSeats {
   Clock::time_point placed{};
   // Operations performed before the first step, for joiners told later.
   std::vector<NetworkMessage> history;
-  long long stepsNow = 0;
+  // The time of this tick (keys between ticks take the last one's).
+  Clock::time_point tickTime{};
   Clock::time_point lastSent{};
+  // The last step told, when, and the steps told over the last LATE, each
+  // with its moment (the oldest the last told before then).
+  long long told = 0;
+  Clock::time_point toldAt{};
+  std::deque<std::pair<Clock::time_point, long long>> toldSteps;
+  long long lateStep = 0;
+  // Something was sent since the links last sent what waits.
+  bool unpumped = false;
   std::optional<Clock::time_point> heldSince;
 };
 

@@ -114,6 +114,7 @@ void JoinerSeats::ask(int seat, MatchOperation operation) {
   m.seat = seat + 1;
   m.operation = operation;
   link->send(m);
+  unpumped = true;
 }
 
 KeyAnswer JoinerSeats::key(unsigned char key, bool running) {
@@ -157,6 +158,8 @@ void JoinerSeats::take(const NetworkMessage& m, long long steps) {
             NETWORK_PROTOCOL_STATUS, GoodbyeReason::Misbehaved);
       }
       due.push_back(m);
+      // Every operation before its step has come before it.
+      hostThrough = std::max(hostThrough, m.step);
       break;
     case NetworkLine::Through:
       if (m.step < hostThrough) {
@@ -205,10 +208,13 @@ void JoinerSeats::take(const NetworkMessage& m, long long steps) {
   }
 }
 
-void JoinerSeats::heartbeat(Clock::time_point now, long long steps) {
-  if (now - lastSent >= PeerLink::HEARTBEAT) {
+void JoinerSeats::sayHowFar(Clock::time_point now, long long steps) {
+  if ((steps > said && now - saidAt >= STILL_EVERY) || now - lastSent >= PeerLink::HEARTBEAT) {
     link->send(through(steps));
+    said = steps;
+    saidAt = now;
     lastSent = now;
+    unpumped = true;
   }
 }
 
@@ -230,7 +236,7 @@ bool JoinerSeats::beforeMatch(Clock::time_point now) {
   if (seats) {
     return true;
   }
-  heartbeat(now, 0);
+  sayHowFar(now, 0);
   if (!up && !hostFinished) {
     endWith("brakkafell: the host " + link->name() + " has gone before the match: " + link->why(),
             PEER_GONE_STATUS);
@@ -294,6 +300,7 @@ bool JoinerSeats::tick(World& current, Clock::time_point now, MatchControls& con
   stepsNow = steps;
   std::vector<NetworkMessage> came;
   came.swap(inbox);
+  unpumped = false;
   const bool up = link->pump(came, now);
   for (const NetworkMessage& m : came) {
     take(m, steps);
@@ -307,7 +314,12 @@ bool JoinerSeats::tick(World& current, Clock::time_point now, MatchControls& con
           computer.nextOperation(current, controls.running(), controls.singleStepPending(), now)) {
     ask(current.getCurrentPlayer(), *operation);
   }
-  heartbeat(now, steps);
+  sayHowFar(now, steps);
+  if (unpumped) {
+    // What was sent goes now; what came meanwhile waits for the next tick.
+    unpumped = false;
+    link->pump(inbox, now);
+  }
   if (hostThrough > steps) {
     waitingSince.reset();
     return true;
@@ -323,22 +335,21 @@ bool JoinerSeats::tick(World& current, Clock::time_point now, MatchControls& con
 }
 
 long long JoinerSeats::stepsPerTick() const {
-  // A joiner behind the host catches up, a few steps a tick.
   if (hostThrough <= stepsNow + 1) {
     return 1;
   }
-  return std::min<long long>(hostThrough - stepsNow, AHEAD);
-}
-
-void JoinerSeats::beforeStep(const World& /*current*/, long long step) {
-  // This machine is done with the step it is about to take.
-  link->send(through(step + 1));
-  lastSent = Clock::now();
-  // Sent at once; what came meanwhile waits for the next tick.
-  link->pump(inbox, Clock::now());
+  // A joiner behind the host catches up: the still steps up to the next
+  // operation (they draw nothing) at once, the moving ones a few a tick.
+  if (world != nullptr && stepIsStill(*world)) {
+    const long long until = due.empty() ? hostThrough : std::min(hostThrough, due.front().step);
+    return std::max<long long>(until - stepsNow, 1);
+  }
+  return std::min<long long>(hostThrough - stepsNow, CATCH_UP);
 }
 
 void JoinerSeats::afterStep(const World& current, long long step, int previousPlayer) {
+  // A key between two ticks asks at the step this machine has come to.
+  stepsNow = step;
   const std::optional<NetworkMessage> m = turnPassed(current, step, previousPlayer);
   if (!m) {
     return;

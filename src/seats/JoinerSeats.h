@@ -40,7 +40,6 @@ class JoinerSeats : public NetworkSeats {
   std::optional<PromptAnswers> promptAnswers() const override;
 
   void matchBegins(int prompts, const World& world) override;
-  void beforeStep(const World& world, long long step) override;
   void afterStep(const World& world, long long step, int previousPlayer) override;
 
   bool beforeMatch(Clock::time_point now) override;
@@ -51,7 +50,9 @@ class JoinerSeats : public NetworkSeats {
  private:
   void take(const NetworkMessage& message, long long steps);
   void ask(int seat, MatchOperation operation);
-  void heartbeat(Clock::time_point now, long long steps);
+  // Says how far this machine has come, at most every STILL_EVERY, and
+  // something at least every heartbeat.
+  void sayHowFar(Clock::time_point now, long long steps);
   void compareTurn(long long turn);
   void compareFacets();
   [[noreturn]] void end(const std::string& line, int status, GoodbyeReason reason);
@@ -69,6 +70,11 @@ class JoinerSeats : public NetworkSeats {
   std::deque<NetworkMessage> due;
   long long hostThrough = 0;
   long long stepsNow = 0;
+  // The last step this machine said it had come to, and when.
+  long long said = 0;
+  Clock::time_point saidAt{};
+  // Something was sent since the link last sent what waits.
+  bool unpumped = false;
   // Messages read outside a tick, taken at the next.
   std::vector<NetworkMessage> inbox;
   bool hostFinished = false;

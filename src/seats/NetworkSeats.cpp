@@ -72,6 +72,18 @@ NetworkMessage NetworkSeats::through(long long step) {
   return m;
 }
 
+bool NetworkSeats::stepIsStill(const World& world) {
+  return world.getTanksLeft() > 1 && world.getTank(world.getCurrentPlayer()).isAlive() &&
+         !world.isBulletActive() && !world.isShotTaken();
+}
+
+NetworkSeats::Clock::duration NetworkSeats::throughEvery(const World& world) {
+  if (world.getTanksLeft() <= 1) {
+    return Clock::duration::zero();
+  }
+  return stepIsStill(world) ? Clock::duration(STILL_EVERY) : Clock::duration(MOVING_EVERY);
+}
+
 std::optional<std::string> NetworkSeats::mismatch(const NetworkMessage& theirs) {
   const NetworkMessage ours = hello();
   if (theirs.kind != NetworkLine::Hello) {

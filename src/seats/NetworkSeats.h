@@ -21,17 +21,37 @@ namespace brakkafell {
 // its own step, and sends each on to every joiner with that step; a joiner
 // performs them at those steps and never steps past the last step the host
 // has said it is done with ("through N": all its operations before step N
-// are sent). The host, for its part, never runs more than AHEAD steps past
-// its slowest joiner. Every machine sends each turn's checksum of the match,
-// the host compares each joiner's with its own, each joiner the host's, and
-// a difference ends the match everywhere.
+// are sent; an operation at step N says as much for the steps before N).
+// What is said follows time, not the steps: a machine steps hundreds of
+// times a second, most of them while a player aims and nothing changes.
+// The host says `through` at most every MOVING_EVERY while its steps move
+// something (a shell in flight, a turn passing), at most every STILL_EVERY
+// while they change nothing, and always before the step that ends the
+// match; a joiner says how far it has come at most every STILL_EVERY. A
+// joiner takes the still steps it is behind in one tick (they draw
+// nothing) and catches up on moving ones CATCH_UP a tick. The host holds
+// while one of its joiners has not said it reached where the host was
+// LATE ago. Every machine sends each turn's checksum of the match, the host
+// compares each joiner's with its own, each joiner the host's, and a
+// difference ends the match everywhere.
 //
 // Before the first step the host places the match from its prompt, tells
 // each joiner its seats (SeatPlan) and the terrain's facets' checksum, and
 // holds until every seat that needs a joiner has one whose facets agree.
 class NetworkSeats : public SeatController, public MatchOnlooker {
  public:
-  static constexpr long long AHEAD = 8;
+  // How often `through` goes out (see above): about once a frame while the
+  // steps move what the window shows, a few times a second while they do
+  // not (often enough that a joiner's wait, shown after WAIT_SHOWN, is not
+  // shown for it).
+  static constexpr std::chrono::milliseconds MOVING_EVERY{16};
+  static constexpr std::chrono::milliseconds STILL_EVERY{250};
+  // The host holds while a joiner is this far behind: what it says comes
+  // STILL_EVERY and a round trip late, and a match across an ocean still
+  // goes on at its pace.
+  static constexpr std::chrono::milliseconds LATE{1000};
+  // The moving steps a joiner behind the host takes in one tick.
+  static constexpr long long CATCH_UP = 8;
   // How long the host waits, once the match is placed, for the joiners it
   // needs; how long either side waits for the other's hello; how long a
   // joiner waits for the host to place the match.
@@ -66,6 +86,13 @@ class NetworkSeats : public SeatController, public MatchOnlooker {
   static NetworkMessage message(NetworkLine kind);
   static NetworkMessage goodbye(GoodbyeReason reason);
   static NetworkMessage through(long long step);
+  // The World's next step changes nothing (a player aims, no shell flies,
+  // no turn passes, the match goes on): its picture stays as it is.
+  static bool stepIsStill(const World& world);
+  // How long a machine may wait before it says `through` again, by what
+  // the next step does; zero before the step that ends the match (the
+  // others must reach it).
+  static Clock::duration throughEvery(const World& world);
   // "Waiting for WHAT: N s".
   static std::string waitLine(const std::string& what, Clock::duration waited);
   void say(const std::string& line) const;

@@ -40,14 +40,16 @@ TEST(NetworkNamespaceMatch, UnderDelayAndLossPlaysAsOverLoopback) {
   ASSERT_TRUE(net.ok()) << net.problem();
   const Clock::time_point start = Clock::now();
   Game host(net.game(0, {"--host", "47615", "--computer", "red"}));
-  Game joiner(net.game(1, {"--join", net.address(0), "--computer", "green"}));
   // Over loopback, in this namespace, on the default port: nobody else's.
   NetworkNamespaces loopback({0, 0, 0});
   ASSERT_TRUE(loopback.ok()) << loopback.problem();
   Game nearHost(loopback.game(0, {"--host", "47615", "--computer", "red"}));
+  // Each joiner starts once its host listens and serves joiners (its prompt
+  // waits), however long a busy machine makes the host's start.
+  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << host.err();
+  Game joiner(net.game(1, {"--join", net.address(0), "--computer", "green"}));
+  ASSERT_TRUE(nearHost.waitForOutput(PROMPT)) << nearHost.out() << nearHost.err();
   Game nearJoiner(loopback.game(0, {"--join", "127.0.0.1", "--computer", "green"}));
-  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << host.err() << joiner.out();
-  ASSERT_TRUE(nearHost.waitForOutput(PROMPT)) << nearHost.out() << nearJoiner.out();
   host.answer("2\n");
   nearHost.answer("2\n");
   const std::optional<int> nearStatus = nearHost.waitExit(seconds(480));
@@ -86,8 +88,8 @@ TEST_P(NetworkFault, EndsEveryMachineLeftWithOneLine) {
   // The joiner's own computer plays Green: a seat's machine lost ends the
   // match.
   Game host(net.game(0, {"--host", "47615", "--computer", "red"}));
+  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << host.err();
   Game joiner(net.game(1, {"--join", net.address(0), "--computer", "green"}));
-  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << host.err() << joiner.out();
   host.answer("2\n");
   // Mid-match: a shot has landed on the joiner, so both are well past the
   // start.

@@ -72,6 +72,19 @@ class WireJoiner {
       }
     }
   }
+  // Whether the host said, within a minute a line, that it took its first
+  // step (`through` past 0, or an operation after it).
+  bool pastFirstStep() {
+    for (std::string line = lineStarting(""); !line.empty(); line = lineStarting("")) {
+      long long step = 0;
+      if ((std::sscanf(line.c_str(), "through %lld", &step) == 1 ||
+           std::sscanf(line.c_str(), "op %lld", &step) == 1) &&
+          step > 0) {
+        return true;
+      }
+    }
+    return false;
+  }
 
  private:
   int fd;
@@ -92,11 +105,13 @@ TEST(NetworkMatch, AComputerMatchPlaysToGameOverAlikeOnHostAndJoiner) {
   std::remove(hostFile.c_str());
   std::remove(joinerFile.c_str());
   Game host(withArguments({"--host", port, "--computer", "red,green", "--record", hostFile}));
+  // Started once the host listens and serves its joiners (its prompt waits),
+  // however long a busy machine makes its start.
+  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out();
   Game joiner(withArguments({"--join", "127.0.0.1:" + port, "--record", joinerFile}));
   // The joiner only watches: greeted after the match began it would be turned
   // away, so the prompt is answered once it has been greeted.
   ASSERT_TRUE(joiner.waitForOutput(controlsScreen())) << host.out() << joiner.out();
-  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out() << joiner.out();
   host.answer("2\n");
   const std::optional<int> hostStatus = host.waitExit(seconds(480));
   const std::optional<int> joinerStatus = joiner.waitExit(seconds(120));
@@ -185,11 +200,11 @@ TEST_P(JoinerKilled, TheHostSaysSoInOneLine) {
   const Leaving& leaving = GetParam();
   const std::string port = std::to_string(freePort());
   Game host(withArguments({"--host", port, "--computer", leaving.hostComputer}));
+  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out();
   std::vector<std::string> arguments = {"--join", "127.0.0.1:" + port};
   arguments.insert(arguments.end(), leaving.joinerArguments.begin(), leaving.joinerArguments.end());
   Game joiner(withArguments(arguments));
   ASSERT_TRUE(joiner.waitForOutput(controlsScreen())) << host.out() << joiner.out();
-  ASSERT_TRUE(host.waitForOutput(PROMPT)) << host.out();
   host.answer("2\n");
   // Killed once the match is under way (before it is, its seat waits for
   // the next joiner).
@@ -260,7 +275,7 @@ TEST_P(Misbehaving, TheHostRefusesItInOneLine) {
   wire.send(wire.lineStarting("facets "));
   // Once the match is under way (before, a seat a joiner leaves waits for
   // the next).
-  ASSERT_EQ(wire.lineStarting("through 1\n"), "through 1\n") << host.out();
+  ASSERT_TRUE(wire.pastFirstStep()) << host.out();
   wire.send(misdeed.sent);
   EXPECT_EQ(host.waitExit(seconds(300)), misdeed.hostStatus) << host.out();
   const std::string out = host.out();

@@ -135,6 +135,13 @@ int main(int argc, char** argv) {
         // The host's own greeting back, its terrain's facets as its own,
         // and every step it is done with.
         sendAll(fd, NetworkFormat::write(m));
+      } else if (m.kind == NetworkLine::Operation) {
+        // An operation says the host is done with the steps before it: so
+        // far this joiner has come too.
+        NetworkMessage through;
+        through.kind = NetworkLine::Through;
+        through.step = m.step;
+        sendAll(fd, NetworkFormat::write(through));
       } else if (m.kind == NetworkLine::Seats) {
         mine = m.seats;
       } else if (m.kind == NetworkLine::Turn) {

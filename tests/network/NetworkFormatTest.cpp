@@ -37,7 +37,7 @@ struct Spelling {
 
 std::vector<Spelling> spellings() {
   std::vector<Spelling> out;
-  out.push_back({hello(), "hello 2 1.4.0 1\n"});
+  out.push_back({hello(), "hello 3 1.4.0 1\n"});
   NetworkMessage facets = of(NetworkLine::Facets);
   facets.facets = 0x0123456789abcdefULL;
   out.push_back({facets, "facets 0123456789abcdef\n"});

@@ -131,6 +131,37 @@ class RecordWatch {
   std::thread thread_;
 };
 
+long long swapsSoFar(const std::string& path) {
+  std::istringstream text(fileText(path));
+  long long swaps = 0;
+  text >> swaps;
+  return swaps;
+}
+
+// The game the frames are counted on: the sanitizer build's unless another
+// is named (the optimised one, say, where the network's code is not slowed
+// by the sanitizers as the drawing in the driver is not).
+std::string framesGame;
+
+// The game's options with its buffer swaps counted into the file
+// (tests/support/SwapPacing.c counting, not pacing), its clock fixed.
+Game::Options countingSwaps(Game::Options options, const std::string& swaps) {
+  options.fixedClock = false;
+  options.environment = {
+      std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK + ":" + BRAKKAFELL_SWAP_PACING,
+      "BRAKKAFELL_SWAP_COUNT=" + swaps};
+  return options;
+}
+
+Game::Options counted(std::vector<std::string> arguments, const std::string& swaps) {
+  Game::Options options = withArguments(std::move(arguments));
+  if (!framesGame.empty()) {
+    options.program = framesGame;
+    options.workingDirectory = BRAKKAFELL_ASSETS;
+  }
+  return countingSwaps(std::move(options), swaps);
+}
+
 // One way of playing: the game whose key is pressed, the host, and the
 // other joiner; each machine records, and the time the operation reaches
 // each record is watched (one machine: the host alone).
@@ -144,6 +175,9 @@ struct Setup {
     std::string machine;
     std::unique_ptr<RecordWatch> watch;
     std::vector<long> delays;
+    // Its frames while the keys were pressed.
+    std::string swaps;
+    long long swapsAtStart = 0;
   };
   std::vector<Watched> watched;
   // The record files: the host's, then (across machines) the other
@@ -187,7 +221,9 @@ bool ready(Setup& s) {
       s.joiner ? std::vector<std::string>{"host", "other joiner", "pressing joiner"}
                : std::vector<std::string>{"host"};
   for (std::size_t i = 0; i < machines.size(); ++i) {
-    s.watched.push_back({machines[i], std::make_unique<RecordWatch>(s.records[i]), {}});
+    const std::string swaps = s.records[i] + ".swaps";
+    s.watched.push_back(
+        {machines[i], std::make_unique<RecordWatch>(s.records[i]), {}, swaps, swapsSoFar(swaps)});
   }
   return true;
 }
@@ -230,9 +266,12 @@ bool acrossMachines(Setup& s, const std::string& folder, const std::string& tag,
                folder + "/" + tag + "-joiner.match"};
   const std::vector<std::string> hosting = {"--host", port,       "--computer",
                                             "red",    "--record", s.records[0]};
+  // Each machine's swaps are counted in a file beside its record.
   const auto at = [&](int machineSide, std::vector<std::string> arguments) {
-    return s.net ? s.net->game(machineSide, std::move(arguments))
-                 : withArguments(std::move(arguments));
+    const std::string swaps = arguments.back() + ".swaps";
+    return countingSwaps(s.net ? s.net->game(machineSide, std::move(arguments))
+                               : withArguments(std::move(arguments)),
+                         swaps);
   };
   s.host = std::make_unique<Game>(at(0, hosting));
   if (!s.host->waitForOutput(brakkafell::e2e::PROMPT)) {
@@ -250,7 +289,8 @@ int keyDelays(long presses) {
   setups[0].name = "one machine";
   setups[0].records = {folder + "/local.match"};
   setups[0].host = std::make_unique<Game>(
-      withArguments({"--computer", "red", "--record", setups[0].records[0]}));
+      countingSwaps(withArguments({"--computer", "red", "--record", setups[0].records[0]}),
+                    setups[0].records[0] + ".swaps"));
   if (!ready(setups[0])) {
     return 1;
   }
@@ -276,6 +316,7 @@ int keyDelays(long presses) {
                "other joiner and the pressing joiner"
             << std::endl;
   int failed = 0;
+  const Clock::time_point pressing = Clock::now();
   for (long round = 1; round <= presses; ++round) {
     std::cout << "press " << round << ":";
     for (Setup& s : setups) {
@@ -286,14 +327,18 @@ int keyDelays(long presses) {
     }
     std::cout << std::endl;
   }
+  const double pressed = std::chrono::duration<double>(Clock::now() - pressing).count();
   const double alone = brakkafell::tools::median(setups[0].watched[0].delays);
-  std::cout << "key on the joiner to the operation performed, median (lowest-highest), and "
-               "the median less one machine's:\n";
+  std::cout << "key on the joiner to the operation performed, median (lowest-highest), the "
+               "median less one machine's, and that machine's mean frame meanwhile:\n";
   for (const Setup& s : setups) {
     for (const Setup::Watched& w : s.watched) {
+      const long long frames = swapsSoFar(w.swaps) - w.swapsAtStart;
       std::cout << "  " << s.name << ", " << w.machine << ": "
                 << brakkafell::tools::medianSummary(w.delays) << ", "
-                << brakkafell::tools::median(w.delays) - alone << " ms more\n";
+                << brakkafell::tools::median(w.delays) - alone << " ms more; its frame "
+                << (frames > 0 ? std::to_string(static_cast<long>(1000 * pressed / frames)) : "-")
+                << " ms\n";
     }
   }
   std::cout << failed << " presses were not seen everywhere." << std::endl;
@@ -594,32 +639,6 @@ long long cpuSoFar(pid_t pid) {
   }
   fields >> utime >> stime;
   return utime + stime;
-}
-
-long long swapsSoFar(const std::string& path) {
-  std::istringstream text(fileText(path));
-  long long swaps = 0;
-  text >> swaps;
-  return swaps;
-}
-
-// A game whose buffer swaps are counted into the file, its clock fixed.
-// The game the frames are counted on: the sanitizer build's unless another
-// is named (the optimised one, say, where the network's code is not slowed
-// by the sanitizers as the drawing in the driver is not).
-std::string framesGame;
-
-Game::Options counted(std::vector<std::string> arguments, const std::string& swaps) {
-  Game::Options options = withArguments(std::move(arguments));
-  if (!framesGame.empty()) {
-    options.program = framesGame;
-    options.workingDirectory = BRAKKAFELL_ASSETS;
-  }
-  options.fixedClock = false;
-  options.environment = {
-      std::string("LD_PRELOAD=") + BRAKKAFELL_FIXED_CLOCK + ":" + BRAKKAFELL_SWAP_PACING,
-      "BRAKKAFELL_SWAP_COUNT=" + swaps};
-  return options;
 }
 
 // The host's frame with seven joiners watching against the same match on
