@@ -203,19 +203,9 @@ void PlateCache::copy(const std::vector<Copy>& copies) const {
   glDisable(GL_COLOR_LOGIC_OP);
   glDisable(GL_TEXTURE_2D);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const auto rectangle = [](const Box& b, const Vector& c) {
-    glColor3d(c.x, c.y, c.z);
-    glVertex2i(b.left, b.bottom);
-    glVertex2i(b.right, b.bottom);
-    glVertex2i(b.right, b.top);
-    glVertex2i(b.left, b.top);
-  };
   glBegin(GL_QUADS);
   for (const Copy& each : copies) {
-    rectangle(each.plate->box, each.plate->fill);
-    for (const auto& [box, swatchColour] : each.plate->swatches) {
-      rectangle(box, swatchColour);
-    }
+    Typesetter::emitRectangles(*each.plate);
   }
   glEnd();
   glEnable(GL_TEXTURE_2D);

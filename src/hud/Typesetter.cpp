@@ -71,12 +71,7 @@ bool Typesetter::inkOnPlate(const Plate& plate) const {
   return true;
 }
 
-// A plate's rectangles in one batch, then its lines a batch per face: a
-// frame is a few dozen draws, whatever it writes.
-void Typesetter::draw(const std::vector<Plate>& plates) const {
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+void Typesetter::emitRectangles(const Plate& plate) {
   const auto rectangle = [](const Box& b, const Vector& c) {
     glColor3d(c.x, c.y, c.z);
     glVertex2i(b.left, b.bottom);
@@ -84,14 +79,23 @@ void Typesetter::draw(const std::vector<Plate>& plates) const {
     glVertex2i(b.right, b.top);
     glVertex2i(b.left, b.top);
   };
+  rectangle(plate.box, plate.fill);
+  for (const auto& [box, colour] : plate.swatches) {
+    rectangle(box, colour);
+  }
+}
+
+// A plate's rectangles in one batch, then its lines a batch per face: a
+// frame is a few dozen draws, whatever it writes.
+void Typesetter::draw(const std::vector<Plate>& plates) const {
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   for (const Plate& plate : plates) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glBegin(GL_QUADS);
-    rectangle(plate.box, plate.fill);
-    for (const auto& [box, colour] : plate.swatches) {
-      rectangle(box, colour);
-    }
+    emitRectangles(plate);
     glEnd();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);

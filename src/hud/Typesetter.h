@@ -33,6 +33,9 @@ class Typesetter {
   // The box the line's letters write in (their glyphs' quads together), or
   // nothing when it writes nowhere.
   std::optional<Box> ink(const TextRun& run) const;
+  // The plate's fill and then its swatches, as quads in their colours;
+  // called between glBegin(GL_QUADS) and glEnd.
+  static void emitRectangles(const Plate& plate);
   // Draws the plates in order, each over the ones before it, in window
   // pixels (the caller has set up the projection).
   void draw(const std::vector<Plate>& plates) const;
