@@ -539,9 +539,10 @@ int bytes(int machines) {
 
 // Joiners that only watch, as many as asked, all on one thread: each greets
 // back with the host's own greeting (and whatever else the host says first of
-// itself), and says it is through every step the host is through, at once,
-// as a joiner that keeps up does. They cost the machine next to nothing, so
-// that what the host pays for them is its own.
+// itself), and says it is through every step the host is through (its
+// `through` lines and its operations), at once, as a joiner that keeps up
+// does. They cost the machine next to nothing, so that what the host pays
+// for them is its own.
 class Watchers {
  public:
   Watchers(int count, int hostPort)
@@ -608,6 +609,14 @@ class Watchers {
           if (kind != NetworkLine::Seats && kind != NetworkLine::Operation &&
               kind != NetworkLine::Turn && kind != NetworkLine::Goodbye) {
             answer += brakkafell::NetworkFormat::write(read.message);
+          }
+          if (kind == NetworkLine::Operation) {
+            // An operation says the host is through the steps before it: so
+            // far this joiner has come too.
+            brakkafell::NetworkMessage through;
+            through.kind = NetworkLine::Through;
+            through.step = read.message.step;
+            answer += brakkafell::NetworkFormat::write(through);
           }
         }
         if (!answer.empty()) {
