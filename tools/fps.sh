@@ -4,7 +4,8 @@
 # opens the game's own window and interleaves the game's frame with two
 # players and with eight, the ground alone (as the game drew it before, and
 # from a display list), clear and swap, and the game's frame with the
-# in-window display, a slot each (1 s by default) per round. With
+# in-window display, a slot each (1 s by default) per round, then the same
+# variants frame by frame (200 frames each per round, shuffled). With
 # --pictures FOLDER it writes the game's frames of both matches (from several
 # views, with and without a shell in flight) and two frames with the
 # in-window display as PPM files instead, for comparing the drawing of two

@@ -11,7 +11,9 @@
 # alone: keys, bytes or frames after the number; after that, the game the
 # frames are counted on (build/release/brakkafell, say) instead of the
 # sanitizer build's. Needs root (the namespaces).
-# Usage: bash tools/network-measure.sh [presses [keys|bytes|frames [GAME]]]
+# idle-host instead of a part: the frames with nobody joined (the host's cost
+# with no one to serve).
+# Usage: bash tools/network-measure.sh [presses [keys|bytes|frames|idle-host [GAME]]]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/tools/lib/packages.sh"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 
 namespace brakkafell {
 
@@ -66,7 +67,7 @@ PlateCache::~PlateCache() {
     return;
   }
   glDeleteFramebuffers(1, &framebuffer);
-  glDeleteRenderbuffers(1, &colour);
+  glDeleteTextures(1, &colour);
 }
 
 bool PlateCache::ready(int w, int h) {
@@ -82,19 +83,23 @@ bool PlateCache::ready(int w, int h) {
       return false;
     }
     glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
+    glGenTextures(1, &colour);
   }
   GLint drawBinding = 0;
-  GLint renderbufferBinding = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
-  glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbufferBinding);
-  glBindRenderbuffer(GL_RENDERBUFFER, colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glPushAttrib(GL_TEXTURE_BIT);
+  glBindTexture(GL_TEXTURE_2D, colour);
+  // Texel for pixel: nearest, never repeated, no smaller levels.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glPopAttrib();
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
   const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
-  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbufferBinding));
   held.clear();
   width = w;
   height = h;
@@ -118,12 +123,15 @@ void PlateCache::draw(const std::vector<Plate>& plates) {
   const std::vector<std::size_t> groupOf = groups(plates);
   std::vector<Group> now;
   std::vector<std::size_t> placeOf(plates.size());
+  std::vector<std::size_t> placeInGroup(plates.size());
   for (std::size_t i = 0; i < plates.size(); ++i) {
     if (groupOf[i] == i) {
       placeOf[i] = now.size();
-      now.push_back(Group{{}, true});
+      now.push_back(Group{{}, true, {}});
     }
-    now[placeOf[groupOf[i]]].plates.push_back(plates[i]);
+    Group& group = now[placeOf[groupOf[i]]];
+    placeInGroup[i] = group.plates.size();
+    group.plates.push_back(plates[i]);
   }
   std::vector<Plate> fresh;
   for (Group& group : now) {
@@ -132,6 +140,7 @@ void PlateCache::draw(const std::vector<Plate>& plates) {
     });
     if (known != held.end()) {
       group.inkOnPlates = known->inkOnPlates;
+      group.inks = known->inks;
       continue;
     }
     for (const Plate& plate : group.plates) {
@@ -139,32 +148,86 @@ void PlateCache::draw(const std::vector<Plate>& plates) {
     }
     if (group.inkOnPlates) {
       fresh.insert(fresh.end(), group.plates.begin(), group.plates.end());
+      for (const Plate& plate : group.plates) {
+        std::vector<Box>& inks = group.inks.emplace_back();
+        for (const TextRun& run : plate.runs) {
+          if (const std::optional<Box> box = type.ink(run)) {
+            inks.push_back(*box);
+          }
+        }
+      }
     }
   }
   held = std::move(now);
-  GLint drawBinding = 0;
-  GLint readBinding = 0;
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
   if (!fresh.empty()) {
+    GLint drawBinding = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     type.draw(fresh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
     drawn += static_cast<long>(fresh.size());
   }
   // In the plates' order, so that letters reaching past a plate drawn
-  // directly fall as they would.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  // directly fall as they would; the plates from the picture between two
+  // such plates go together.
+  std::vector<Copy> copies;
   for (std::size_t i = 0; i < plates.size(); ++i) {
-    const Box& b = plates[i].box;
-    if (held[placeOf[groupOf[i]]].inkOnPlates) {
-      glBlitFramebuffer(b.left, b.bottom, b.right, b.top, b.left, b.bottom, b.right, b.top,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const Group& group = held[placeOf[groupOf[i]]];
+    if (group.inkOnPlates) {
+      copies.push_back(Copy{&plates[i], &group.inks[placeInGroup[i]]});
     } else {
+      copy(copies);
+      copies.clear();
       type.draw({plates[i]});
     }
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+  copy(copies);
+}
+
+void PlateCache::copy(const std::vector<Copy>& copies) const {
+  if (copies.empty()) {
+    return;
+  }
+  // Their rectangles filled as Typesetter fills them, then the letters'
+  // boxes alone from the picture, one textured quad each, texel for pixel:
+  // a flat fill costs the software rasteriser far less than a copied pixel,
+  // and the letters cover a small part of a plate. Drawn as a copy is: no
+  // depth test or depth written, no blending, every channel written.
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_COLOR_LOGIC_OP);
+  glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBegin(GL_QUADS);
+  for (const Copy& each : copies) {
+    Typesetter::emitRectangles(*each.plate);
+  }
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, colour);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  const double w = width;
+  const double h = height;
+  glBegin(GL_QUADS);
+  for (const Copy& each : copies) {
+    for (const Box& b : *each.inks) {
+      glTexCoord2d(b.left / w, b.bottom / h);
+      glVertex2i(b.left, b.bottom);
+      glTexCoord2d(b.right / w, b.bottom / h);
+      glVertex2i(b.right, b.bottom);
+      glTexCoord2d(b.right / w, b.top / h);
+      glVertex2i(b.right, b.top);
+      glTexCoord2d(b.left / w, b.top / h);
+      glVertex2i(b.left, b.top);
+    }
+  }
+  glEnd();
+  glPopAttrib();
 }
 
 }  // namespace brakkafell

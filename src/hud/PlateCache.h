@@ -38,9 +38,18 @@ class PlateCache {
   struct Group {
     std::vector<Plate> plates;
     bool inkOnPlates;
+    // For each plate, the boxes its lines' letters write in.
+    std::vector<std::vector<Box>> inks;
+  };
+  // A plate shown from the picture, and its letters' boxes.
+  struct Copy {
+    const Plate* plate;
+    const std::vector<Box>* inks;
   };
   // A buffer of the window's size; false when there can be none.
   bool ready(int width, int height);
+  // These plates shown in the frame from the picture, as they are there.
+  void copy(const std::vector<Copy>& copies) const;
 
   const Typesetter& type;
   unsigned framebuffer = 0;

@@ -46,16 +46,21 @@ void Typesetter::prepare(const std::vector<Plate>& plates) const {
   }
 }
 
+std::optional<Box> Typesetter::ink(const TextRun& run) const {
+  const FontFace* f = face(run.bold);
+  if (f == nullptr) {
+    return std::nullopt;
+  }
+  if (const std::optional<FontFace::Ink> quads = f->ink(run.text, run.size, run.x, run.baseline)) {
+    return Box{quads->left, quads->bottom, quads->right, quads->top};
+  }
+  return std::nullopt;
+}
+
 bool Typesetter::inkOnPlate(const Plate& plate) const {
   for (const TextRun& r : plate.runs) {
-    const FontFace* f = face(r.bold);
-    if (f == nullptr) {
-      continue;
-    }
-    if (const std::optional<FontFace::Ink> ink = f->ink(r.text, r.size, r.x, r.baseline)) {
-      if (!Box{ink->left, ink->bottom, ink->right, ink->top}.inside(plate.box)) {
-        return false;
-      }
+    if (const std::optional<Box> box = ink(r); box && !box->inside(plate.box)) {
+      return false;
     }
   }
   for (const auto& swatch : plate.swatches) {
@@ -66,12 +71,7 @@ bool Typesetter::inkOnPlate(const Plate& plate) const {
   return true;
 }
 
-// A plate's rectangles in one batch, then its lines a batch per face: a
-// frame is a few dozen draws, whatever it writes.
-void Typesetter::draw(const std::vector<Plate>& plates) const {
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+void Typesetter::emitRectangles(const Plate& plate) {
   const auto rectangle = [](const Box& b, const Vector& c) {
     glColor3d(c.x, c.y, c.z);
     glVertex2i(b.left, b.bottom);
@@ -79,14 +79,23 @@ void Typesetter::draw(const std::vector<Plate>& plates) const {
     glVertex2i(b.right, b.top);
     glVertex2i(b.left, b.top);
   };
+  rectangle(plate.box, plate.fill);
+  for (const auto& [box, colour] : plate.swatches) {
+    rectangle(box, colour);
+  }
+}
+
+// A plate's rectangles in one batch, then its lines a batch per face: a
+// frame is a few dozen draws, whatever it writes.
+void Typesetter::draw(const std::vector<Plate>& plates) const {
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   for (const Plate& plate : plates) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glBegin(GL_QUADS);
-    rectangle(plate.box, plate.fill);
-    for (const auto& [box, colour] : plate.swatches) {
-      rectangle(box, colour);
-    }
+    emitRectangles(plate);
     glEnd();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ class Typesetter {
   // Whether every letter written on the plate lies on it: then what the
   // plate shows does not depend on what is beneath it.
   bool inkOnPlate(const Plate& plate) const;
+  // The box the line's letters write in (their glyphs' quads together), or
+  // nothing when it writes nowhere.
+  std::optional<Box> ink(const TextRun& run) const;
+  // The plate's fill and then its swatches, as quads in their colours;
+  // called between glBegin(GL_QUADS) and glEnd.
+  static void emitRectangles(const Plate& plate);
   // Draws the plates in order, each over the ones before it, in window
   // pixels (the caller has set up the projection).
   void draw(const std::vector<Plate>& plates) const;

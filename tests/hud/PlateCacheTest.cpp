@@ -86,7 +86,10 @@ class PlateCacheTest : public ::testing::Test {
 // window's size does.
 TEST_F(PlateCacheTest, ShowsWhatDrawingShowsAndDrawsEachPlateOnce) {
   const Plate band = plate(Box{0, 210, WIDTH, HEIGHT}, SLATE, "Red's turn.", WHITE);
+  // Several lines on one plate, and a swatch: each line's letters show.
   Plate scores = plate(Box{40, 60, 280, 150}, SLATE, "Red: 0 kills", WHITE);
+  scores.runs.push_back(type.run("Green: 1 kill", 14, false, 44, 95, WHITE));
+  scores.runs.push_back(type.run("Pink: 2 kills", 12, true, 120, 125, RED));
   scores.swatches.emplace_back(Box{250, 66, 262, 78}, RED);
   const auto frame = [&](int chipLeft, const Vector& rimFill, const std::string& turn) {
     std::vector<Plate> plates{plate(band.box, SLATE, turn, WHITE), scores};
@@ -121,6 +124,9 @@ TEST_F(PlateCacheTest, ShowsWhatDrawingShowsAndDrawsEachPlateOnce) {
     SCOPED_TRACE(step.what);
     glViewport(0, 0, step.viewportWidth, HEIGHT);
     const std::vector<Plate> plates = frame(step.chipLeft, step.rimFill, step.turn);
+    // The glyphs ready before any drawing, as the display's layout leaves
+    // them (a plate's later lines are drawn inside one batch).
+    type.prepare(plates);
     const HeadlessGL::Picture direct = shown(k, [&] { type.draw(plates); });
     GLint drawBefore = -1;
     GLint readBefore = -1;
@@ -152,6 +158,9 @@ TEST_F(PlateCacheTest, DrawsAPlateWhoseLettersReachPastItDirectly) {
   for (int k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     const std::vector<Plate> plates{whole, cut};
+    // The glyphs ready before any drawing, as the display's layout leaves
+    // them (a plate's later lines are drawn inside one batch).
+    type.prepare(plates);
     const HeadlessGL::Picture direct = shown(k, [&] { type.draw(plates); });
     const HeadlessGL::Picture copied = shown(k, [&] { cache.draw(plates); });
     EXPECT_TRUE(copied == direct);

@@ -3,8 +3,12 @@
 // for Red's shot (tanks placed from a fixed seed, so every run draws alike). All
 // variants run in this one process, interleaved round after round, so that
 // whatever else the machine does hits them alike; what is worth comparing is
-// their ratios, not the absolute rates. Nothing is printed while measuring.
-// Run by tools/fps.sh.
+// their ratios, not the absolute rates. After the rounds of slots the same
+// variants are drawn once more frame by frame, one variant's frame after
+// another's in a shuffled order, and each frame timed alone: a change in the
+// machine's load then falls on all variants within a few milliseconds, and the
+// medians of the frame times give steadier ratios than the slots' rates.
+// Nothing is printed while measuring. Run by tools/fps.sh.
 #include <GL/freeglut.h>
 #include <time.h>
 
@@ -18,9 +22,11 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "LoadAverage.h"
@@ -43,6 +49,8 @@ constexpr long MAX_SLOT_MS = 10000;
 constexpr double WARM_UP_SLOT_SECONDS = 0.25;
 constexpr long DEFAULT_ROUNDS = 5;
 constexpr long MAX_ROUNDS = 1000;
+// Frames of each variant in the frame-by-frame part, for each round.
+constexpr long FRAMES_PER_ROUND = 200;
 
 // CPU time of every thread of this process (the driver's rasterizer threads
 // included), in seconds.
@@ -212,6 +220,15 @@ std::string spread(const std::vector<double>& values, int precision) {
 constexpr int NAME_WIDTH = 46;
 constexpr int COLUMN_WIDTH = 24;
 
+// The ratios both parts print, through the part's own printer.
+template <typename Print>
+void printRatios(Print print) {
+  print("game frame / ground from a display list", GAME, GROUND_LIST);
+  print("game frame, 8 players / ground from a list", GAME_EIGHT, GROUND_LIST);
+  print("game frame / clear and swap", GAME, CLEAR_SWAP);
+  print("game frame with the display / game frame", GAME_HUD, GAME);
+}
+
 void printRatio(const char* what, VariantIndex over, VariantIndex under) {
   // Frame time over frame time (the inverse ratio of the rates), and CPU time
   // over CPU time, round by round.
@@ -224,30 +241,106 @@ void printRatio(const char* what, VariantIndex over, VariantIndex under) {
             << "\n";
 }
 
+// The variants' table (cells gives a variant's two columns), then the
+// ratios under their heading.
+template <typename Cells, typename Print>
+void printTables(const char* timeColumn, Cells cells, const char* ratioHeading, Print print) {
+  std::cout << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
+            << timeColumn << "CPU ms per frame (all threads)\n";
+  for (int v = 0; v < VARIANT_COUNT; ++v) {
+    const auto [time, cpu] = cells(v);
+    std::cout << std::setw(NAME_WIDTH) << VARIANTS[v].name << std::setw(COLUMN_WIDTH) << time << cpu
+              << "\n";
+  }
+  std::cout << "\n"
+            << std::setw(NAME_WIDTH) << ratioHeading << std::setw(COLUMN_WIDTH) << "frame time"
+            << "CPU time\n";
+  printRatios(print);
+  std::cout << std::flush;
+}
+
 void report() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   std::cout << "Renderer " << (renderer != nullptr ? renderer : "unknown") << ", "
             << std::thread::hardware_concurrency() << " hardware threads, load average "
             << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end.\n"
             << rounds << " interleaved rounds of " << slotSeconds
-            << " s per variant; median (lowest-highest) over the rounds.\n\n"
-            << std::left << std::setw(NAME_WIDTH) << "variant" << std::setw(COLUMN_WIDTH)
-            << "frames per second"
-            << "CPU ms per frame (all threads)\n";
-  for (int v = 0; v < VARIANT_COUNT; ++v) {
-    std::cout << std::setw(NAME_WIDTH) << VARIANTS[v].name << std::setw(COLUMN_WIDTH)
-              << spread(perRound([&](const auto& row) { return row[v].fps; }), 1)
-              << spread(perRound([&](const auto& row) { return row[v].cpuMsPerFrame; }), 2) << "\n";
+            << " s per variant; median (lowest-highest) over the rounds.\n\n";
+  printTables(
+      "frames per second",
+      [](int v) {
+        return std::make_pair(
+            spread(perRound([&](const auto& row) { return row[v].fps; }), 1),
+            spread(perRound([&](const auto& row) { return row[v].cpuMsPerFrame; }), 2));
+      },
+      "ratio, round by round", printRatio);
+}
+
+// The frame-by-frame part: each frame's time from its start to the next
+// frame's start (its swap and the main loop's turn included), and the CPU
+// time of all threads over the same span, by variant.
+std::vector<int> frameOrder;
+std::size_t frameAt = 0;
+int framedVariant = -1;
+Clock::time_point frameStart;
+double cpuAtFrameStart = 0.0;
+std::array<std::vector<double>, VARIANT_COUNT> frameMs;
+std::array<std::vector<double>, VARIANT_COUNT> frameCpuMs;
+
+// Every variant FRAMES_PER_ROUND times a round, shuffled from a fixed seed
+// so that no variant keeps the same neighbours.
+void planFrames() {
+  for (long k = 0; k < rounds * FRAMES_PER_ROUND; ++k) {
+    for (int v = 0; v < VARIANT_COUNT; ++v) {
+      frameOrder.push_back(v);
+    }
   }
-  std::cout << "\n"
-            << std::setw(NAME_WIDTH) << "ratio, round by round" << std::setw(COLUMN_WIDTH)
-            << "frame time"
-            << "CPU time\n";
-  printRatio("game frame / ground from a display list", GAME, GROUND_LIST);
-  printRatio("game frame, 8 players / ground from a list", GAME_EIGHT, GROUND_LIST);
-  printRatio("game frame / clear and swap", GAME, CLEAR_SWAP);
-  printRatio("game frame with the display / game frame", GAME_HUD, GAME);
-  std::cout << std::flush;
+  std::mt19937 shuffle(PLACEMENT_SEED);
+  std::shuffle(frameOrder.begin(), frameOrder.end(), shuffle);
+}
+
+// "median (first quartile-third quartile)".
+std::string quartiles(std::vector<double> values, int precision) {
+  std::sort(values.begin(), values.end());
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(precision) << median(values) << " ("
+       << values[values.size() / 4] << "-" << values[(3 * values.size()) / 4] << ")";
+  return text.str();
+}
+
+void printFrameRatio(const char* what, VariantIndex over, VariantIndex under) {
+  std::cout << std::left << std::setw(NAME_WIDTH) << what << std::setw(COLUMN_WIDTH) << std::fixed
+            << std::setprecision(2) << median(frameMs[over]) / median(frameMs[under])
+            << median(frameCpuMs[over]) / median(frameCpuMs[under]) << "\n";
+}
+
+void reportFrames() {
+  std::cout << "\nFrame by frame: " << rounds * FRAMES_PER_ROUND
+            << " frames of each variant, one at a time in a shuffled order, each timed alone;\n"
+            << "median (first quartile-third quartile) over the frames.\n\n";
+  printTables(
+      "ms per frame",
+      [](int v) { return std::make_pair(quartiles(frameMs[v], 3), quartiles(frameCpuMs[v], 3)); },
+      "ratio of the medians", printFrameRatio);
+}
+
+// One frame of the frame-by-frame part; the first only starts the clock.
+void frameByFrame() {
+  const Clock::time_point now = Clock::now();
+  const double cpu = cpuSeconds();
+  if (framedVariant >= 0) {
+    frameMs[framedVariant].push_back(std::chrono::duration<double>(now - frameStart).count() *
+                                     1000.0);
+    frameCpuMs[framedVariant].push_back((cpu - cpuAtFrameStart) * 1000.0);
+  }
+  if (frameAt == frameOrder.size()) {
+    reportFrames();
+    std::exit(0);
+  }
+  framedVariant = frameOrder[frameAt++];
+  frameStart = now;
+  cpuAtFrameStart = cpu;
+  VARIANTS[framedVariant].frame();
 }
 
 void startSlot() {
@@ -257,6 +350,10 @@ void startSlot() {
 }
 
 void measuringDisplay() {
+  if (round == rounds) {
+    frameByFrame();
+    return;
+  }
   if (!started) {
     started = true;
     startSlot();
@@ -276,7 +373,9 @@ void measuringDisplay() {
     slot = 0;
     if (++round == rounds) {
       report();
-      std::exit(0);
+      planFrames();
+      frameByFrame();
+      return;
     }
   }
   startSlot();

@@ -539,9 +539,10 @@ int bytes(int machines) {
 
 // Joiners that only watch, as many as asked, all on one thread: each greets
 // back with the host's own greeting (and whatever else the host says first of
-// itself), and says it is through every step the host is through, at once,
-// as a joiner that keeps up does. They cost the machine next to nothing, so
-// that what the host pays for them is its own.
+// itself), and says it is through every step the host is through (its
+// `through` lines and its operations), at once, as a joiner that keeps up
+// does. They cost the machine next to nothing, so that what the host pays
+// for them is its own.
 class Watchers {
  public:
   Watchers(int count, int hostPort)
@@ -609,6 +610,14 @@ class Watchers {
               kind != NetworkLine::Turn && kind != NetworkLine::Goodbye) {
             answer += brakkafell::NetworkFormat::write(read.message);
           }
+          if (kind == NetworkLine::Operation) {
+            // An operation says the host is through the steps before it: so
+            // far this joiner has come too.
+            brakkafell::NetworkMessage through;
+            through.kind = NetworkLine::Through;
+            through.step = read.message.step;
+            answer += brakkafell::NetworkFormat::write(through);
+          }
         }
         if (!answer.empty()) {
           ::send(peer.fd, answer.data(), answer.size(), MSG_NOSIGNAL);
@@ -646,8 +655,9 @@ long long cpuSoFar(pid_t pid) {
 // draws the waiting match, and the host sends each step on to every joiner),
 // the rest the computer's, which waits for Red. Both run side by side for
 // the whole run, so that the machine's load falls on both alike; frames are
-// counted over the same slots.
-int frames(long rounds) {
+// counted over the same slots. With no joiners (the part "idle-host") the
+// host's match begins at once: what hosting costs with nobody to serve.
+int frames(long rounds, int joiners) {
   const std::string folder = runFolder();
   const std::vector<std::string> computer = {"--computer",
                                              "green,blue,pink,purple,cyan,yellow,orange"};
@@ -656,15 +666,15 @@ int frames(long rounds) {
   hosting.insert(hosting.end(), computer.begin(), computer.end());
   Game host(counted(hosting, folder + "/host.swaps"));
   Game alone(counted(computer, folder + "/alone.swaps"));
-  Watchers watchers(7, port);
+  Watchers watchers(joiners, port);
   const auto until = Clock::now() + seconds(60);
-  while (watchers.greeted() < 7 && Clock::now() < until) {
+  while (watchers.greeted() < joiners && Clock::now() < until) {
     std::this_thread::sleep_for(milliseconds(50));
   }
-  if (watchers.greeted() < 7 || !host.waitForOutput(brakkafell::e2e::PROMPT) ||
+  if (watchers.greeted() < joiners || !host.waitForOutput(brakkafell::e2e::PROMPT) ||
       !alone.waitForOutput(brakkafell::e2e::PROMPT)) {
-    std::cout << "frames: " << watchers.greeted() << " of 7 joiners greeted: " << host.out()
-              << std::endl;
+    std::cout << "frames: " << watchers.greeted() << " of " << joiners
+              << " joiners greeted: " << host.out() << std::endl;
     return 1;
   }
   host.answer("8\n");
@@ -711,10 +721,10 @@ int frames(long rounds) {
         1000.0 * static_cast<double>(ac) / ticksPerSecond / static_cast<double>(a);
     ratios.push_back(hostMs / aloneMs);
     cpuRatios.push_back(hostCpuMs / aloneCpuMs);
-    std::cout << "round " << round << ": host with 7 joiners " << hostMs << " ms a frame ("
-              << hostCpuMs << " ms of processor), one machine " << aloneMs << " ms (" << aloneCpuMs
-              << "), ratio " << hostMs / aloneMs << " (processor " << hostCpuMs / aloneCpuMs << ")"
-              << std::endl;
+    std::cout << "round " << round << ": host with " << joiners << " joiners " << hostMs
+              << " ms a frame (" << hostCpuMs << " ms of processor), one machine " << aloneMs
+              << " ms (" << aloneCpuMs << "), ratio " << hostMs / aloneMs << " (processor "
+              << hostCpuMs / aloneCpuMs << ")" << std::endl;
   }
   if (!host.process().running() || !alone.process().running()) {
     std::cout << "frames: a game ended: " << host.out() << alone.out() << std::endl;
@@ -722,9 +732,10 @@ int frames(long rounds) {
   }
   std::sort(ratios.begin(), ratios.end());
   std::sort(cpuRatios.begin(), cpuRatios.end());
-  std::cout << "the host's frame time with 7 joiners against one machine's, median ratio "
-            << ratios[ratios.size() / 2] << " (" << ratios.front() << "-" << ratios.back()
-            << ") over " << ratios.size() << " slots of " << FRAME_SLOT.count()
+  std::cout << "the host's frame time with " << joiners
+            << " joiners against one machine's, median ratio " << ratios[ratios.size() / 2] << " ("
+            << ratios.front() << "-" << ratios.back() << ") over " << ratios.size() << " slots of "
+            << FRAME_SLOT.count()
             << " s; all slots: " << static_cast<double>(aloneSwaps) / static_cast<double>(hostSwaps)
             << "\n"
             << "the processor time of the host's frame against one machine's, median ratio "
@@ -745,9 +756,10 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     presses = std::strtol(argv[1], &end, 10);
     if (argc > 4 || end == argv[1] || *end != '\0' || presses < 1 || presses > MAX_PRESSES ||
-        (part != "all" && part != "keys" && part != "bytes" && part != "frames")) {
+        (part != "all" && part != "keys" && part != "bytes" && part != "frames" &&
+         part != "idle-host")) {
       std::cout << "usage: network-measure.sh [presses, 1 to " << MAX_PRESSES
-                << " [keys|bytes|frames [GAME]]]" << std::endl;
+                << " [keys|bytes|frames|idle-host [GAME]]]" << std::endl;
       return 2;
     }
   }
@@ -764,7 +776,10 @@ int main(int argc, char** argv) {
     failed += bytes(3);
   }
   if (part == "all" || part == "frames") {
-    failed += frames(presses);
+    failed += frames(presses, 7);
+  }
+  if (part == "idle-host") {
+    failed += frames(presses, 0);
   }
   std::cout << std::thread::hardware_concurrency() << " hardware threads, load average "
             << loadAtStart << " at start, " << brakkafell::tools::loadAverage() << " at end."
