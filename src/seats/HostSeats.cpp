@@ -450,12 +450,15 @@ void HostSeats::operationPerformed(long long step, MatchOperation operation) {
   }
   sendTold(m);
   toldThrough(step, tickTime);
+  operationsAt = step;
 }
 
 void HostSeats::beforeStep(const World& current, long long step) {
   // This machine has sent all its operations before the next step: said
-  // when it is due.
-  sayThroughWithin(step + 1, throughEvery(current), tickTime);
+  // when it is due, and at once after operations, so that the joiners
+  // perform them now rather than at the next `through`.
+  sayThroughWithin(step + 1, operationsAt == step ? Clock::duration::zero() : throughEvery(current),
+                   tickTime);
   if (!unpumped) {
     return;
   }

@@ -126,6 +126,8 @@ class HostSeats : public NetworkSeats {
   // The last step told, when, and the steps told over the last LATE, each
   // with its moment (the oldest the last told before then).
   long long told = 0;
+  // The step of the operations told last: the next `through` goes with them.
+  long long operationsAt = -1;
   Clock::time_point toldAt{};
   std::deque<std::pair<Clock::time_point, long long>> toldSteps;
   long long lateStep = 0;

@@ -340,14 +340,25 @@ bool JoinerSeats::tick(World& current, Clock::time_point now, MatchControls& con
   return false;
 }
 
+void JoinerSeats::beforeTick(Clock::time_point now, long long steps) {
+  stepsNow = steps;
+  std::vector<NetworkMessage> came;
+  came.swap(inbox);
+  link->pump(came, now);
+  for (const NetworkMessage& m : came) {
+    take(m, steps);
+  }
+}
+
 long long JoinerSeats::stepsPerTick() const {
   if (hostThrough <= stepsNow + 1) {
     return 1;
   }
   // A joiner behind the host catches up: the still steps up to the next
-  // operation (they draw nothing) at once, the moving ones a few a tick.
+  // operation (they draw nothing) and the step that performs it at once, the
+  // moving ones a few a tick.
   if (world != nullptr && stepIsStill(*world)) {
-    const long long until = due.empty() ? hostThrough : std::min(hostThrough, due.front().step);
+    const long long until = due.empty() ? hostThrough : std::min(hostThrough, due.front().step + 1);
     return std::max<long long>(until - stepsNow, 1);
   }
   return std::min<long long>(hostThrough - stepsNow, CATCH_UP);

@@ -43,6 +43,7 @@ class JoinerSeats : public NetworkSeats {
   void afterStep(const World& world, long long step, int previousPlayer) override;
 
   bool beforeMatch(Clock::time_point now) override;
+  void beforeTick(Clock::time_point now, long long steps) override;
   std::vector<std::string> waitLines(Clock::time_point now) const override;
 
   const PeerLink& peer() const { return *link; }

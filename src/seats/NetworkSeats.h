@@ -68,6 +68,10 @@ class NetworkSeats : public SeatController, public MatchOnlooker {
   // True once the match may be placed (the host: always, it asks its prompt;
   // a joiner: once the host has told it its seats).
   virtual bool beforeMatch(Clock::time_point now) = 0;
+  // At the start of a tick of the match, before the loop asks how many
+  // steps the tick takes: what came from the network since the last tick is
+  // read, so that those steps count it.
+  virtual void beforeTick(Clock::time_point /*now*/, long long /*steps*/) {}
   // What the match waits for, as the window says it ("Waiting for ..."),
   // none when it waits for nothing (or not for long yet).
   virtual std::vector<std::string> waitLines(Clock::time_point now) const = 0;

@@ -489,6 +489,9 @@ void GameShell::tick() {
   if (!GameWorld || heldExitStatus) {
     return;
   }
+  if (network) {
+    network->beforeTick(SeatController::Clock::now(), steps);
+  }
   // Usually one round a tick; a replay played faster takes more, each with
   // the controllers' own ticks, and as fast as it goes it stops after a part
   // of a frame, so that the picture is still drawn.
