@@ -4,6 +4,7 @@
 // at its own.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,11 +43,23 @@ struct Flight {
   std::string transcript;  // from the shot on
 };
 
-// The moment and the swaps so far, taken together.
+// The swaps so far when the test saw the text, and when the file was last
+// written as the system stamped it.
 struct Moment {
-  std::chrono::steady_clock::time_point at;
   long long swaps = 0;
+  std::chrono::nanoseconds written{0};
 };
+
+// The file's modification time: the moment of the game's own write, which a
+// busy machine does not put off as it can put off the poll that sees it.
+std::chrono::nanoseconds writtenAt(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return std::chrono::nanoseconds(0);
+  }
+  return std::chrono::seconds(status.st_mtim.tv_sec) +
+         std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+}
 
 // When the file first holds the text, polled every millisecond, with the
 // swaps then; empty if it does not within the timeout.
@@ -57,7 +70,7 @@ std::optional<Moment> whenFileHolds(const std::string& path, const std::string& 
     std::ifstream in(path);
     const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (held.find(text) != std::string::npos) {
-      return Moment{std::chrono::steady_clock::now(), swapsSoFar(swapCountFile)};
+      return Moment{swapsSoFar(swapCountFile), writtenAt(path)};
     }
     std::this_thread::sleep_for(milliseconds(1));
   }
@@ -65,8 +78,10 @@ std::optional<Moment> whenFileHolds(const std::string& path, const std::string& 
 }
 
 // Starts a two-player match with these arguments and swap pacing, recorded,
-// fires the fuse-length shot and times it from the moment the game fired
-// it (its line in the record file) to the fuse's line on the console.
+// fires the fuse-length shot and times it from the moment the game wrote
+// the shot's line to the record file to the moment it wrote the line of the
+// turn the fuse's end passes (a step at most after the fuse's line on the
+// console); the frames from the moments the test saw them.
 Flight timeTheShot(std::vector<std::string> arguments, int swapHz) {
   const std::string record =
       testing::TempDir() + "e2e-timed-" + std::to_string(getpid()) + ".match";
@@ -92,9 +107,13 @@ Flight timeTheShot(std::vector<std::string> arguments, int swapHz) {
     return flight;
   }
   EXPECT_TRUE(game.waitForOutput(FUSE_LINE, from)) << game.out().substr(from);
-  const auto landed = std::chrono::steady_clock::now();
   flight.frames = swapsSoFar(options.swapCountFile) - fired->swaps;
-  flight.seconds = std::chrono::duration<double>(landed - fired->at).count();
+  const std::optional<Moment> turned = whenFileHolds(record, "\nturn 1 ", options.swapCountFile);
+  if (!turned) {
+    ADD_FAILURE() << "the turn was never recorded";
+    return flight;
+  }
+  flight.seconds = std::chrono::duration<double>(turned->written - fired->written).count();
   std::remove(options.swapCountFile.c_str());
   std::remove(record.c_str());
   EXPECT_TRUE(game.waitForOutput("Green's turn.\n", from)) << game.out().substr(from);
@@ -108,6 +127,7 @@ class HudPaceUnderRefresh : public testing::TestWithParam<int> {};
 TEST_P(HudPaceUnderRefresh, AFuseLengthFlightLastsTwoSecondsWithTheSameTranscript) {
   const Flight flight = timeTheShot({"--hud"}, GetParam());
   const double expected = FLIGHT_STEPS / HUD_PACE;
+  std::cout << "flight at " << GetParam() << " Hz: " << flight.seconds << " s\n";
   EXPECT_NEAR(flight.seconds, expected, 0.05 * expected) << "at " << GetParam() << " Hz";
   EXPECT_EQ(flight.transcript, TEXTURE_TRACE + FUSE_LINE + "Green's turn.\n");
 }
