@@ -303,14 +303,8 @@ void JoinerSeats::compareFacets() {
 bool JoinerSeats::tick(World& current, Clock::time_point now, MatchControls& controls) {
   world = &current;
   const long long steps = controls.stepsTaken();
-  stepsNow = steps;
-  std::vector<NetworkMessage> came;
-  came.swap(inbox);
   unpumped = false;
-  const bool up = link->pump(came, now);
-  for (const NetworkMessage& m : came) {
-    take(m, steps);
-  }
+  const bool up = receive(now, steps);
   while (!due.empty() && due.front().step == steps) {
     controls.hand(*this, due.front().operation);
     due.pop_front();
@@ -340,14 +334,19 @@ bool JoinerSeats::tick(World& current, Clock::time_point now, MatchControls& con
   return false;
 }
 
-void JoinerSeats::beforeTick(Clock::time_point now, long long steps) {
+bool JoinerSeats::receive(Clock::time_point now, long long steps) {
   stepsNow = steps;
   std::vector<NetworkMessage> came;
   came.swap(inbox);
-  link->pump(came, now);
+  const bool up = link->pump(came, now);
   for (const NetworkMessage& m : came) {
     take(m, steps);
   }
+  return up;
+}
+
+void JoinerSeats::beforeTick(Clock::time_point now, long long steps) {
+  receive(now, steps);
 }
 
 long long JoinerSeats::stepsPerTick() const {

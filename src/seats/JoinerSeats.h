@@ -49,6 +49,9 @@ class JoinerSeats : public NetworkSeats {
   const PeerLink& peer() const { return *link; }
 
  private:
+  // Reads what came on the link and takes it at these steps; false once the
+  // link is down.
+  bool receive(Clock::time_point now, long long steps);
   void take(const NetworkMessage& message, long long steps);
   void ask(int seat, MatchOperation operation);
   // Says how far this machine has come, at most every STILL_EVERY, and
