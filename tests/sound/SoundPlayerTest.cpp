@@ -244,13 +244,27 @@ TEST(SoundPlayerTest, DeviceKeepsRunningOnSilenceBetweenCues) {
   const std::size_t fed = device.bytes().size();
   ASSERT_GT(fed, turret.size() + 2000);
   EXPECT_GT(device.sounded() + 64 * 3, fed);
+  // As on a busy machine, more silence reaches the device after the count
+  // and before the cue.
+  while (device.bytes().size() == fed && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   player.play("POWER_UP", CueMode::Waiting);
   const Bytes out = device.bytes();
   const Bytes powerUp = samplesOf("POWER_UP");
   EXPECT_TRUE(prefix(out, turret.size()) == turret);
-  ASSERT_GE(out.size(), fed + powerUp.size());
-  EXPECT_TRUE(Bytes(out.begin() + static_cast<std::ptrdiff_t>(fed),
-                    out.begin() + static_cast<std::ptrdiff_t>(fed + powerUp.size())) == powerUp);
+  // The cue follows whole periods of silence, wherever they end.
+  const auto cueAt = [&](std::size_t at) {
+    return at + powerUp.size() <= out.size() &&
+           Bytes(out.begin() + static_cast<std::ptrdiff_t>(at),
+                 out.begin() + static_cast<std::ptrdiff_t>(at + powerUp.size())) == powerUp;
+  };
+  std::size_t start = fed;
+  while (start < out.size() && !cueAt(start) && out[start] == 0x80) {
+    ++start;
+  }
+  ASSERT_TRUE(cueAt(start)) << "POWER_UP does not follow the silence";
+  EXPECT_EQ((start - fed) % 64, 0u) << start - fed << " samples of silence after the count";
   const std::vector<Event> events = device.events();
   EXPECT_EQ(std::count(events.begin(), events.end(), Event::Open), 1);
 }
